@@ -1,0 +1,111 @@
+#include "framework/shell.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+#include <unistd.h>
+
+namespace Framework {
+
+Shell::Shell(QObject *parent) : QObject(parent) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    // Each run leads its own process group, so that stopping it reaches the
+    // programs the shell started, not only the shell.
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        emit finished(status == QProcess::NormalExit ? code : -1);
+    });
+}
+
+Shell::~Shell() {
+    if (IsRunning())
+        Stop();
+}
+
+void Shell::prepare(const QString &commandLine) {
+    m_result.clear();
+    m_errorCode = 0;
+    m_stopped = false;
+    m_pgid = 0;
+    m_process.setProgram(QStringLiteral("/bin/sh"));
+    m_process.setArguments({QStringLiteral("-c"), commandLine});
+}
+
+void Shell::Execute(const QString &commandLine) {
+    prepare(commandLine);
+    m_process.start();
+    if (!m_process.waitForStarted(-1)) {
+        m_errorCode = -1;
+        m_result = m_process.errorString();
+        return;
+    }
+    m_pgid = m_process.processId();
+    m_process.waitForFinished(-1);
+    m_result = QString::fromUtf8(m_process.readAll());
+    m_errorCode = ExitCode();
+}
+
+void Shell::Start(const QString &commandLine) {
+    prepare(commandLine);
+    m_process.start();
+    if (m_process.waitForStarted(-1))
+        m_pgid = m_process.processId();
+    else
+        m_errorCode = -1;
+}
+
+QString Shell::ReadAll() {
+    return QString::fromUtf8(m_process.readAll());
+}
+
+bool Shell::IsRunning() const {
+    return m_process.state() != QProcess::NotRunning;
+}
+
+void Shell::signalGroup(int sig) {
+    if (m_pgid > 0)
+        ::kill(-static_cast<pid_t>(m_pgid), sig);
+}
+
+void Shell::Stop(int graceMs) {
+    if (!IsRunning()) {
+        signalGroup(SIGKILL); // children left behind by a shell that already ended
+        return;
+    }
+    m_stopped = true;
+    if (graceMs > 0) {
+        signalGroup(SIGINT);
+        if (m_process.waitForFinished(graceMs)) {
+            signalGroup(SIGKILL);
+            return;
+        }
+    }
+    signalGroup(SIGKILL);
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool Shell::WaitForFinished(int msecs) {
+    if (!IsRunning())
+        return true;
+    return m_process.waitForFinished(msecs);
+}
+
+int Shell::ExitCode() const {
+    if (m_errorCode < 0)
+        return m_errorCode;
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
+}
+
+QString Shell::Run(const QString &commandLine, int *code) {
+    Shell sh;
+    sh.Execute(commandLine);
+    if (code)
+        *code = sh.ErrorCode();
+    return sh.Result();
+}
+
+} // namespace Framework

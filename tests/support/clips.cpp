@@ -1,0 +1,204 @@
+#include "support/clips.h"
+#include "support/temphome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+static QString realTool(const char *name) {
+    const QString fromEnv = qEnvironmentVariable("VANTRELO_FFMPEG");
+    if (QString::fromLatin1(name) == QLatin1String("ffmpeg") && !fromEnv.isEmpty())
+        return fromEnv;
+    const QString system = QStringLiteral("/usr/bin/") + QString::fromLatin1(name);
+    if (QFileInfo(system).isExecutable())
+        return system;
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+static QString cacheDir() {
+    const QString dir = binDir() + QStringLiteral("/../tests/clips");
+    QDir().mkpath(dir);
+    return QDir(dir).canonicalPath();
+}
+
+static QString extensionOf(const QString &container) {
+    return container;
+}
+
+static QStringList recipe(const ClipSpec &s, const QString &srtPath) {
+    int w = s.width, h = s.height;
+    QString rate = s.rate;
+    const QString c = s.container;
+    if (c == QLatin1String("dv")) {
+        // DV allows only its two broadcast frame sizes.
+        const bool ntsc = rate.contains(QLatin1String("30")) || rate.contains(QLatin1String("29.97"));
+        w = 720;
+        h = ntsc ? 480 : 576;
+        rate = ntsc ? QStringLiteral("30000/1001") : QStringLiteral("25");
+    }
+    const QString dur = QString::number(s.duration, 'f', 3);
+    QStringList a{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    QString vsrc = QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4").arg(w).arg(h).arg(rate, dur);
+    if (!s.extraVideoFilter.isEmpty())
+        vsrc += QLatin1Char(',') + s.extraVideoFilter;
+    if (s.interlaced)
+        vsrc += QStringLiteral(",setfield=tff");
+    a << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << vsrc;
+    const int tones[] = {440, 880};
+    for (int i = 0; i < s.audioStreams && i < 2; ++i)
+        a << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+          << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(tones[i]).arg(dur);
+    const int inputs = 1 + std::min(s.audioStreams, 2);
+    if (s.subtitle && !srtPath.isEmpty())
+        a << QStringLiteral("-i") << srtPath;
+    a << QStringLiteral("-map") << QStringLiteral("0:v");
+    for (int i = 1; i < inputs; ++i)
+        a << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i);
+    if (s.subtitle && !srtPath.isEmpty())
+        a << QStringLiteral("-map") << QStringLiteral("%1:s").arg(inputs);
+
+    QString vcodec = s.videoCodec, acodec = s.audioCodec;
+    if (vcodec.isEmpty()) {
+        if (c == QLatin1String("avi")) vcodec = QStringLiteral("mpeg4");
+        else if (c == QLatin1String("mpg")) vcodec = QStringLiteral("mpeg2video");
+        else if (c == QLatin1String("dv")) vcodec = QStringLiteral("dvvideo");
+        else vcodec = QStringLiteral("libx264");
+    }
+    if (acodec.isEmpty()) {
+        if (c == QLatin1String("avi")) acodec = QStringLiteral("libmp3lame");
+        else if (c == QLatin1String("mpg")) acodec = QStringLiteral("mp2");
+        else if (c == QLatin1String("dv")) acodec = QStringLiteral("pcm_s16le");
+        else if (c == QLatin1String("ts") || c == QLatin1String("m2ts")) acodec = QStringLiteral("ac3");
+        else acodec = QStringLiteral("aac");
+    }
+    a << QStringLiteral("-c:v") << vcodec;
+    if (vcodec == QLatin1String("libx264"))
+        a << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt")
+          << QStringLiteral("yuv420p");
+    if (vcodec == QLatin1String("dvvideo"))
+        a << QStringLiteral("-pix_fmt") << (h == 480 ? QStringLiteral("yuv411p") : QStringLiteral("yuv420p"));
+    if (s.interlaced)
+        a << QStringLiteral("-flags") << QStringLiteral("+ildct+ilme") << QStringLiteral("-top")
+          << QStringLiteral("1") << QStringLiteral("-field_order") << QStringLiteral("tt");
+    if (s.audioStreams > 0) {
+        a << QStringLiteral("-c:a") << acodec;
+        if (c == QLatin1String("dv"))
+            a << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-ac") << QStringLiteral("2");
+    }
+    if (s.subtitle && !srtPath.isEmpty())
+        a << QStringLiteral("-c:s")
+          << (c == QLatin1String("mkv") ? QStringLiteral("srt") : QStringLiteral("mov_text"));
+    if (c == QLatin1String("m2ts"))
+        a << QStringLiteral("-mpegts_m2ts_mode") << QStringLiteral("1");
+    if (c == QLatin1String("mpg"))
+        a << QStringLiteral("-f") << QStringLiteral("vob");
+    a << s.extraOutputOptions;
+    return a;
+}
+
+QString makeClip(const ClipSpec &spec) {
+    const QString dir = cacheDir();
+    const QString srt = dir + QStringLiteral("/subtitle.srt");
+    if (spec.subtitle && !QFileInfo::exists(srt))
+        writeFile(srt, "1\n00:00:00,000 --> 00:00:01,000\nBonjour\n\n2\n00:00:01,000 --> 00:00:02,000\nAu revoir\n\n");
+    const QStringList args = recipe(spec, srt);
+    const QByteArray key = QCryptographicHash::hash(args.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QString path = dir + QLatin1Char('/') + spec.name + QLatin1Char('-') + QString::fromLatin1(key) +
+                         QLatin1Char('.') + extensionOf(spec.container);
+    if (QFileInfo(path).size() > 0)
+        return path;
+    // Made under a temporary name, then renamed: parallel test programs share the cache.
+    const QString partial = dir + QStringLiteral("/.partial-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                            QLatin1Char('.') + extensionOf(spec.container);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(realTool("ffmpeg"), QStringList(args) << partial);
+    p.waitForFinished(120000);
+    const QString out = QString::fromUtf8(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(partial)) {
+        QFile::remove(partial);
+        ADD_FAILURE() << "clip maker failed: " << args.join(QLatin1Char(' ')).toStdString() << "\n" << out.toStdString();
+        return QString();
+    }
+    QFile::remove(path);
+    QFile::rename(partial, path);
+    return path;
+}
+
+QString copyClipTo(const QString &clip, const QString &destination) {
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QFile::remove(destination);
+    QFile::copy(clip, destination);
+    return destination;
+}
+
+int ProbeInfo::count(const QString &type) const {
+    int n = 0;
+    for (const auto &s : streams)
+        n += s.type == type;
+    return n;
+}
+
+const StreamInfo *ProbeInfo::first(const QString &type) const {
+    for (const auto &s : streams)
+        if (s.type == type)
+            return &s;
+    return nullptr;
+}
+
+static double ratio(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() == 2 && parts[1].toDouble() != 0)
+        return parts[0].toDouble() / parts[1].toDouble();
+    return text.toDouble();
+}
+
+ProbeInfo probe(const QString &path, bool countFrames) {
+    ProbeInfo info;
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                     QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format")};
+    if (countFrames)
+        args << QStringLiteral("-count_frames");
+    QProcess p;
+    p.start(realTool("ffprobe"), args << path);
+    p.waitForFinished(120000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return info;
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    info.ok = true;
+    const QJsonObject format = root.value(QStringLiteral("format")).toObject();
+    info.formatName = format.value(QStringLiteral("format_name")).toString();
+    info.duration = format.value(QStringLiteral("duration")).toString().toDouble();
+    for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject o = v.toObject();
+        StreamInfo s;
+        s.type = o.value(QStringLiteral("codec_type")).toString();
+        s.codec = o.value(QStringLiteral("codec_name")).toString();
+        s.width = o.value(QStringLiteral("width")).toInt();
+        s.height = o.value(QStringLiteral("height")).toInt();
+        s.fieldOrder = o.value(QStringLiteral("field_order")).toString();
+        s.id = o.value(QStringLiteral("id")).toString().toInt(nullptr, 0);
+        if (s.type == QLatin1String("video") && info.frameRate == 0) {
+            info.frameRate = ratio(o.value(QStringLiteral("avg_frame_rate")).toString());
+            if (info.frameRate == 0)
+                info.frameRate = ratio(o.value(QStringLiteral("r_frame_rate")).toString());
+            if (countFrames)
+                info.frames = o.value(QStringLiteral("nb_read_frames")).toString().toLongLong();
+        }
+        info.streams << s;
+    }
+    return info;
+}
+
+} // namespace TestSupport

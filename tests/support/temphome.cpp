@@ -1,0 +1,52 @@
+#include "support/temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestSupport {
+
+static QByteArray setEnv(const char *name, const QString &value) {
+    const QByteArray old = qgetenv(name);
+    qputenv(name, QFile::encodeName(value));
+    return old;
+}
+
+TempHome::TempHome() : m_root(QDir::tempPath() + QStringLiteral("/vantrelo-test-XXXXXX")) {
+    const QString root = m_root.path();
+    QDir().mkpath(root + QStringLiteral("/home"));
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QDir().mkpath(root + QStringLiteral("/tmp"));
+    m_oldHome = setEnv("HOME", root + QStringLiteral("/home"));
+    m_oldConfig = setEnv("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
+    m_oldTmp = setEnv("TMPDIR", root + QStringLiteral("/tmp"));
+}
+
+TempHome::~TempHome() {
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    qputenv("TMPDIR", m_oldTmp);
+}
+
+QString TempHome::home() const { return m_root.path() + QStringLiteral("/home"); }
+QString TempHome::config() const { return m_root.path() + QStringLiteral("/config"); }
+QString TempHome::tmp() const { return m_root.path() + QStringLiteral("/tmp"); }
+
+QString TempHome::path(const QString &relative) const {
+    const QString p = home() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    return p;
+}
+
+QString binDir() { return QStringLiteral(VANTRELO_BIN_DIR); }
+QString sourceDir() { return QStringLiteral(VANTRELO_SOURCE_DIR); }
+
+QString writeFile(const QString &path, const QByteArray &content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+    return path;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,45 @@
+#pragma once
+// Every test runs in its own HOME, XDG_CONFIG_HOME and TMPDIR, never in the
+// user's real folders. Derive test fixtures from TempHomeTest.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace TestSupport {
+
+// Points HOME, XDG_CONFIG_HOME and TMPDIR at fresh folders for its lifetime.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString home() const;
+    QString config() const;
+    QString tmp() const;
+    // A path inside the temporary HOME (folders are created).
+    QString path(const QString &relative) const;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_oldHome, m_oldConfig, m_oldTmp;
+};
+
+class TempHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_home = std::make_unique<TempHome>(); }
+    void TearDown() override { m_home.reset(); }
+    TempHome &home() { return *m_home; }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+};
+
+// The folder the build puts the executable and its tools in.
+QString binDir();
+// The source tree.
+QString sourceDir();
+// Writes a file (folders created); returns its path.
+QString writeFile(const QString &path, const QByteArray &content);
+
+} // namespace TestSupport
