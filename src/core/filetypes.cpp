@@ -1,7 +1,6 @@
 #include "core/filetypes.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 QStringList FileType::extensionList() const {
     QStringList out;
@@ -38,8 +37,7 @@ static QList<const FileType *> typesIn(const QString &filter) {
     if (pQuicktime.Name.isEmpty())
         _Initialize();
     QList<const FileType *> out;
-    const QSet<QString> names(filter.split(QLatin1Char(';'), Qt::SkipEmptyParts).begin(),
-                              filter.split(QLatin1Char(';'), Qt::SkipEmptyParts).end());
+    const QStringList names = filter.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const FileType *t : {&pQuicktime, &pMpeg, &pVideoAvi})
         if (names.contains(t->Name))
             out << t;
