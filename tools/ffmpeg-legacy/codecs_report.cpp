@@ -1,0 +1,87 @@
+#include "codecs_report.h"
+
+#include <map>
+#include <sstream>
+
+namespace LegacyFfmpeg {
+namespace {
+
+struct Entry {
+    bool decodes = false;
+    bool encodes = false;
+    char kind = ' ';
+    std::string description;
+};
+
+std::string trimmed(const std::string &s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+// Lines of " VFXSBD name   description" after the " ------" rule.
+void read(const std::string &listing, bool encoders, std::map<std::string, Entry> &entries) {
+    std::istringstream in(listing);
+    std::string line;
+    bool listed = false;
+    while (std::getline(in, line)) {
+        if (!listed) {
+            listed = trimmed(line).starts_with("------");
+            continue;
+        }
+        if (line.size() < 9 || line[0] != ' ')
+            continue;
+        const char kind = line[1];
+        if (kind != 'V' && kind != 'A' && kind != 'S' && kind != 'D' && kind != 'T')
+            continue;
+        const std::string rest = trimmed(line.substr(8));
+        const auto blank = rest.find(' ');
+        const std::string name = rest.substr(0, blank);
+        if (name.empty())
+            continue;
+        Entry &e = entries[name];
+        e.kind = kind;
+        (encoders ? e.encodes : e.decodes) = true;
+        if (e.description.empty() && blank != std::string::npos)
+            e.description = trimmed(rest.substr(blank));
+    }
+}
+
+} // namespace
+
+std::string codecsReport(const std::string &encodersListing, const std::string &decodersListing) {
+    std::map<std::string, Entry> entries;
+    read(encodersListing, true, entries);
+    read(decodersListing, false, entries);
+    std::string out =
+        "Codecs:\n"
+        " D..... = Decoding supported\n"
+        " .E.... = Encoding supported\n"
+        " ..V... = Video codec\n"
+        " ..A... = Audio codec\n"
+        " ..S... = Subtitle codec\n"
+        " ...S.. = Supports draw_horiz_band\n"
+        " ....D. = Supports direct rendering method 1\n"
+        " .....T = Supports weird frame truncation\n"
+        " ------\n";
+    for (const auto &[name, e] : entries) {
+        std::string line = " ";
+        line += e.decodes ? 'D' : ' ';
+        line += e.encodes ? 'E' : ' ';
+        line += e.kind;
+        line += "    ";  // three flag columns and the blank before the name
+        line += name;
+        if (!e.description.empty()) {
+            if (name.size() < 16)
+                line.append(16 - name.size(), ' ');
+            line += ' ';
+            line += e.description;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+} // namespace LegacyFfmpeg

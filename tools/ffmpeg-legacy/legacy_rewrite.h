@@ -1,0 +1,34 @@
+#pragma once
+// Turns an ffmpeg argument vector written for the older ffmpeg builds (around
+// 2011) into one that Debian's ffmpeg 5.1 accepts with the same meaning.
+// Pure: no file, process or environment is touched, so tests can drive it
+// with a table of vectors.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace LegacyFfmpeg {
+
+struct Rewrite {
+    std::vector<std::string> args;   // the new arguments, program name excluded
+    std::vector<std::string> notes;  // one line each, for standard error
+    std::string error;               // not empty: the command cannot be expressed
+};
+
+// The argument vector (program name excluded) rewritten. Modern arguments come
+// back unchanged; -nostdin is not added here (the program adds it).
+Rewrite rewrite(const std::vector<std::string> &args);
+
+// True when the option (written without its leading "-", stream specifier
+// allowed) takes a value in the next argument.
+bool takesValue(std::string_view option);
+
+// True when the vector asks for the codec report (-codecs as an option).
+bool asksForCodecs(const std::vector<std::string> &args);
+
+// The video encoder an output gets by default from its format name or its
+// file name's extension, as ffmpeg 5.1 chooses it; empty when unknown.
+std::string defaultVideoEncoder(std::string_view format, std::string_view file);
+
+} // namespace LegacyFfmpeg

@@ -1,0 +1,159 @@
+#include "real_tool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace LegacyFfmpeg {
+namespace {
+
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_stopped = 0;
+
+void passOn(int signal) {
+    g_stopped = 1;
+    if (g_child > 0)
+        kill(static_cast<pid_t>(g_child), signal);
+}
+
+bool isExecutableFile(const std::string &path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+std::vector<char *> argv(const std::string &program, const std::vector<std::string> &args) {
+    std::vector<char *> v;
+    v.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &a : args)
+        v.push_back(const_cast<char *>(a.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+int statusToCode(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return statusToCode(status);
+}
+
+} // namespace
+
+std::string canonicalPath(const std::string &path) {
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer))
+        return {};
+    return buffer;
+}
+
+std::string selfPath() { return canonicalPath("/proc/self/exe"); }
+
+std::string folderOf(const std::string &path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The first folder of PATH holding an acceptable program of that name.
+template <typename Accept>
+std::string searchPath(const std::string &name, Accept accept) {
+    const char *path = std::getenv("PATH");
+    const std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string candidate = (end > start ? list.substr(start, end - start) : std::string(".")) + "/" + name;
+        if (accept(candidate))
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string findRealFfmpeg(const std::vector<std::string> &excludedCanonical) {
+    auto acceptable = [&](const std::string &candidate) {
+        if (!isExecutableFile(candidate))
+            return false;
+        const std::string canonical = canonicalPath(candidate);
+        return !canonical.empty() &&
+               std::find(excludedCanonical.begin(), excludedCanonical.end(), canonical) == excludedCanonical.end();
+    };
+    if (const char *setting = std::getenv("VANTRELO_FFMPEG"); setting && *setting && acceptable(setting))
+        return setting;
+    return searchPath("ffmpeg", acceptable);
+}
+
+std::string findFfprobe(const std::string &realFfmpeg) {
+    const std::string beside = folderOf(realFfmpeg) + "/ffprobe";
+    if (isExecutableFile(beside))
+        return beside;
+    return searchPath("ffprobe", isExecutableFile);
+}
+
+int runCapture(const std::string &program, const std::vector<std::string> &args, std::string &output) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char *> v = argv(program, args);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, v.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    return waitFor(pid);
+}
+
+int runForwarding(const std::string &program, const std::vector<std::string> &args) {
+    struct sigaction action {};
+    action.sa_handler = passOn;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+    std::vector<char *> v = argv(program, args);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, v.data(), environ) != 0)
+        return -1;
+    g_child = pid;
+    if (g_stopped)  // a stop that came while the child was being started
+        kill(pid, SIGTERM);
+    const int code = waitFor(pid);
+    g_child = 0;
+    return code;
+}
+
+bool wasStopped() { return g_stopped != 0; }
+
+} // namespace LegacyFfmpeg
