@@ -1,0 +1,105 @@
+// tsMuxeR beside Vantrelo: reads the pre-mux ".meta" control file and copies
+// the tracks it names into an MPEG transport stream with the real ffmpeg,
+// keeping their PIDs. Run as: tsMuxeR "<file>.meta" "<out>.ts".
+// On any failure it exits non-zero and leaves no output behind.
+
+#include "meta_file.h"
+#include "real_tool.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string &line) {
+    std::fprintf(stdout, "tsMuxeR : %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool isFile(const std::string &path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage : tsMuxeR <fichier.meta> <sortie.ts|sortie.m2ts>\n");
+        return 2;
+    }
+    const std::string metaPath = argv[1];
+    const std::string output = argv[2];
+
+    std::ifstream in(metaPath, std::ios::binary);
+    if (!in) {
+        say("fichier de commande illisible : " + metaPath);
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const auto meta = TsMuxer::parseMeta(text.str(), error);
+    if (!meta) {
+        say(metaPath + " : " + error);
+        return 1;
+    }
+
+    const std::string self = LegacyFfmpeg::selfPath();
+    const std::string adapter = LegacyFfmpeg::canonicalPath(LegacyFfmpeg::folderOf(self) + "/ffmpeg");
+    const std::string ffmpeg = LegacyFfmpeg::findRealFfmpeg({self, adapter});
+    const std::string ffprobe = ffmpeg.empty() ? std::string() : LegacyFfmpeg::findFfprobe(ffmpeg);
+    if (ffmpeg.empty() || ffprobe.empty()) {
+        say("ffmpeg ou ffprobe introuvable (réglage VANTRELO_FFMPEG ou PATH)");
+        return 127;
+    }
+
+    std::map<std::string, std::vector<TsMuxer::SourceStream>> streams;
+    for (const TsMuxer::Track &t : meta->tracks) {
+        if (streams.count(t.source))
+            continue;
+        if (!isFile(t.source)) {
+            say("fichier source introuvable : " + t.source);
+            return 1;
+        }
+        std::string listing;
+        const int code = LegacyFfmpeg::runCapture(
+            ffprobe, {"-v", "error", "-show_entries", "stream=index,codec_name,codec_type,id", "-of", "compact=p=0", t.source},
+            listing);
+        streams[t.source] = TsMuxer::parseProbe(listing);
+        if (code != 0 || streams[t.source].empty()) {
+            say("source illisible : " + t.source);
+            return 1;
+        }
+    }
+
+    // Written under a temporary name beside the output, renamed when complete.
+    const std::string partial = output + ".partial-" + std::to_string(getpid());
+    const TsMuxer::Plan plan = TsMuxer::planMux(*meta, streams, output, partial);
+    for (const std::string &note : plan.notes)
+        say(note);
+    if (!plan.error.empty()) {
+        say(plan.error);
+        return 1;
+    }
+
+    const int code = LegacyFfmpeg::runForwarding(ffmpeg, plan.args);
+    struct stat st {};
+    const bool written = stat(partial.c_str(), &st) == 0 && st.st_size > 0;
+    if (code != 0 || LegacyFfmpeg::wasStopped() || !written) {
+        std::remove(partial.c_str());
+        say(LegacyFfmpeg::wasStopped() ? "arrêté, rien n'est écrit"
+                                       : "le multiplexage a échoué (code " + std::to_string(code) + "), rien n'est écrit");
+        return 1;
+    }
+    if (std::rename(partial.c_str(), output.c_str()) != 0) {
+        std::remove(partial.c_str());
+        say("impossible d'écrire " + output);
+        return 1;
+    }
+    say("écrit : " + output);
+    return 0;
+}
