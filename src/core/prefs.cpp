@@ -1,0 +1,122 @@
+#include "core/prefs.h"
+
+#include "core/trace.h"
+#include "framework/quoting.h"
+#include "framework/seams.h"
+#include "framework/specialfolders.h"
+#include "framework/text.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <atomic>
+
+namespace Module1 {
+
+static std::atomic_bool g_warned{false};
+
+QString PrefsPath() {
+    return Framework::SpecialFolder::Preferences() + QStringLiteral("/Vantrelo.setup");
+}
+
+QStringList PrefsKeys() {
+    return {QStringLiteral("compresseur"),     QStringLiteral("KeepDate"),
+            QStringLiteral("FastOpen"),        QStringLiteral("Thread"),
+            QStringLiteral("mediainfo"),       QStringLiteral("premux"),
+            QStringLiteral("folder_preview"),  QStringLiteral("foldername_preview"),
+            QStringLiteral("generate_preview"), QStringLiteral("type_preview"),
+            QStringLiteral("quality_preview"), QStringLiteral("framecount_preview"),
+            QStringLiteral("make_preview"),    QStringLiteral("modulo")};
+}
+
+QString MakePreviewDefault() {
+    return QStringLiteral("-preset ultrafast -c:v libx264 -profile:v main -level 3.1 -x264opts crf=40 "
+                          "-c:a libmp3lame -b:a 128k -ac 2 -ar 44100");
+}
+
+void ResetPrefsWarning() {
+    g_warned = false;
+}
+
+static void reportDamagedFile(const QString &key, const QString &why) {
+    trace(QStringLiteral("Open_Prefs(") + key + QStringLiteral(") :: fichier de préférences illisible : ") + why);
+    // One box per run is enough to tell the user where the file lies; a
+    // worker thread cannot show one at all.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    if (g_warned.exchange(true))
+        return;
+    Framework::MsgBox(Framework::ShellPath(Framework::SpecialFolder::Preferences()));
+}
+
+QString Open_Prefs(const QString &key) {
+    QFile file(PrefsPath());
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportDamagedFile(key, file.errorString());
+        return QString();
+    }
+    // Read with the stream reader: a value made of blanks keeps them. The
+    // whole document is read, as a malformed end makes the file unreadable.
+    QXmlStreamReader xml(&file);
+    QString value;
+    bool found = false;
+    bool inMatch = false; // reading the matching element's first child
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            if (inMatch)
+                value += xml.text(); // text and CDATA pieces of one text node
+            continue;
+        }
+        // Anything else ends the first child.
+        inMatch = false;
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2 && !found && xml.qualifiedName().compare(key, Qt::CaseInsensitive) == 0) {
+                found = true;
+                inMatch = true;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (xml.hasError()) {
+        reportDamagedFile(key, xml.errorString());
+        return QString();
+    }
+    return value;
+}
+
+qint64 Open_PrefsInteger(const QString &key) {
+    return Framework::Text::ToInteger(Open_Prefs(key));
+}
+
+bool Open_PrefsBoolean(const QString &key) {
+    return Framework::Text::TextBool(Open_Prefs(key));
+}
+
+bool Write_Prefs(const QList<QPair<QString, QString>> &values) {
+    QSaveFile file(PrefsPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Preferences"));
+    for (const auto &pair : values)
+        xml.writeTextElement(pair.first, pair.second);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError())
+        return false;
+    return file.commit();
+}
+
+} // namespace Module1

@@ -1,0 +1,178 @@
+#include "core/tools.h"
+
+#include "core/prefs.h"
+#include "core/trace.h"
+#include "framework/quoting.h"
+#include "framework/shell.h"
+#include "framework/specialfolders.h"
+#include "framework/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Module1 {
+
+QString FallbackToolFolder() {
+    return QString();
+}
+
+QString get_cmd_soft(const QString &name) {
+    const QString folder = Framework::SpecialFolder::ExecutableFolder();
+    QString wanted = name;
+    if (name.toLower() == QLatin1String("ffmpeg"))
+        wanted = Open_PrefsInteger(QStringLiteral("compresseur")) == 1 ? QStringLiteral("ffmpeg64")
+                                                                         : QStringLiteral("ffmpeg");
+    QString result;
+    const QFileInfoList items = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &item : items) {
+        if (item.fileName().compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        result = Framework::ShellPath(item.absoluteFilePath());
+        trace(result + QStringLiteral(" (get_cmd_soft)"));
+    }
+    if (result.isEmpty())
+        result = Framework::ShellPath(FallbackToolFolder() + wanted);
+    return result;
+}
+
+QString Get_mediainfo_EXE() {
+    const QString suffix = Open_Prefs(QStringLiteral("mediainfo"));
+    QString name = QStringLiteral("mediainfo");
+    if (!suffix.isEmpty() && Framework::Text::IsNumeric(suffix))
+        name += QLatin1Char('_') + suffix;
+    trace(QStringLiteral("get_mediainfo_ex::") + name);
+    return name;
+}
+
+// Whether a program named by a tool path exists: a bare name is looked up the
+// way the shell will look it up.
+static bool toolExists(const QString &toolPath) {
+    const QString plain = Framework::FromShellPath(toolPath);
+    if (plain.contains(QLatin1Char('/')))
+        return QFileInfo(plain).isFile();
+    return !QStandardPaths::findExecutable(plain).isEmpty();
+}
+
+// A path already enclosed the way QuoteForShell encloses it.
+static bool isQuotedWord(const QString &text) {
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
+        return false;
+    QString plain;
+    const QString inner = text.mid(1, text.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < inner.size())
+            plain += inner.at(++i);
+        else
+            plain += c;
+    }
+    return Framework::QuoteForShell(plain) == text;
+}
+
+QString get_mediainfo(const QString &path, const QString &templ) {
+    const QString quoted = isQuotedWord(path) ? path : Framework::QuoteForShell(path);
+    QString program = get_cmd_soft(Get_mediainfo_EXE());
+    if (!toolExists(program))
+        program = get_cmd_soft(QStringLiteral("mediainfo_070700"));
+    const QString command = program + QStringLiteral(" --Inform=") + Framework::QuoteForShell(templ) +
+                            QLatin1Char(' ') + quoted;
+    const QString output = Framework::Shell::Run(command);
+    trace(QStringLiteral("get_mediainfo::") + command);
+    trace(QStringLiteral("get_mediainfo::") + output);
+    return output;
+}
+
+QStringList ParseCodecs(const QString &report, const QString &kind) {
+    QStringList list{QString()};
+    const QStringList lines = report.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // " DEV.LS h264   H.264 / AVC ...": encoding flag, kind, then the name from the ninth character.
+        if (line.size() < 4 || line.mid(2, 2).compare(kind, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = line.mid(8).trimmed();
+        const qsizetype blank = name.indexOf(QLatin1Char(' '));
+        list << (blank < 0 ? name : name.left(blank));
+    }
+    return list;
+}
+
+std::optional<QStringList> get_ffmpeg_format(const QString &kind) {
+    trace(QStringLiteral("Debut get_ffmpeg_format(") + kind + QLatin1Char(')'));
+    const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
+    trace(QStringLiteral("ffmpeg = ") + ffmpeg);
+    int code = 0;
+    const QString output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code);
+    trace(QStringLiteral("result = ") + output);
+    if (code < 0)
+        return std::nullopt;
+    const QStringList list = ParseCodecs(output, kind);
+    trace(QStringLiteral("Fin get_ffmpeg_format(") + kind + QLatin1Char(')'));
+    return list;
+}
+
+// Replaces every occurrence outside double-quoted text, matching exact bytes.
+static QString replaceOutsideQuotes(const QString &text, const QString &find, const QString &with) {
+    QString out;
+    QString run; // current unquoted run
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+                // An escaped character, even a quote, stays part of the word.
+                run += c;
+                run += text.at(++i);
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                out += run.replace(find, with, Qt::CaseSensitive);
+                run.clear();
+                quoted = true;
+            }
+            (quoted ? out : run) += c;
+        } else {
+            out += c;
+            if (c == QLatin1Char('\\') && i + 1 < text.size())
+                out += text.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+        }
+    }
+    out += run.replace(find, with, Qt::CaseSensitive);
+    return out;
+}
+
+QString find_codec(const QString &arguments, const QStringList &audioEncoders, const QStringList &videoEncoders) {
+    struct Substitution {
+        const char *encoder;
+        bool video;
+        const char *replacement;
+    };
+    static const Substitution table[] = {
+        {"libxvid", true, "mpeg4"},
+        {"libx264", true, "h264"},
+        {"libmp3lame", false, "mp3"},
+        {"libfaac", false, "aac -strict experimental"},
+    };
+    QString text = arguments;
+    for (const Substitution &s : table) {
+        const QString encoder = QString::fromLatin1(s.encoder);
+        const QStringList &list = s.video ? videoEncoders : audioEncoders;
+        if (!list.contains(encoder, Qt::CaseInsensitive))
+            text = replaceOutsideQuotes(text, encoder, QString::fromLatin1(s.replacement));
+    }
+    return text;
+}
+
+QString find_codec(const QString &arguments) {
+    // A missing list counts as an empty one.
+    const QStringList audio = get_ffmpeg_format(QStringLiteral("EA")).value_or(QStringList());
+    const QStringList video = get_ffmpeg_format(QStringLiteral("EV")).value_or(QStringList());
+    return find_codec(arguments, audio, video);
+}
+
+} // namespace Module1

@@ -1,0 +1,47 @@
+#pragma once
+// Finding the command-line programs beside the executable and the short
+// synchronous runs of mediainfo and ffmpeg.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Module1 {
+
+// Where a program is looked for when it is not beside the executable: empty,
+// so the bare name is left to the shell's program search (mediainfo,
+// dvdauthor and mkisofs come from the system).
+QString FallbackToolFolder();
+
+// The shell path of a program, ready to stand unquoted as the first word of a
+// command line. "ffmpeg" (any case) becomes "ffmpeg64" when the preference
+// "compresseur" is 1. The last item of the executable's folder whose name
+// matches (ignoring case) wins; without one, FallbackToolFolder() + name.
+QString get_cmd_soft(const QString &name);
+
+// "mediainfo", or "mediainfo_" + the preference "mediainfo" when it is numeric.
+QString Get_mediainfo_EXE();
+
+// Everything mediainfo prints for one file with an "--Inform=" template
+// (e.g. "General;%Duration%"), line ends included. The path is the file's
+// plain path; a path already quoted for the shell is taken as it is.
+QString get_mediainfo(const QString &path, const QString &templ);
+
+// The encoders of the installed ffmpeg of one kind ("EV" video, "EA" audio):
+// element 0 is empty, then the codec names in the report's order. No list
+// when ffmpeg could not be run.
+std::optional<QStringList> get_ffmpeg_format(const QString &kind);
+
+// An ffmpeg argument text with every encoder the installed ffmpeg lacks
+// replaced by a built-in one (libxvid, libx264, libmp3lame, libfaac). Text
+// between double quotes (file paths) is never touched.
+QString find_codec(const QString &arguments);
+
+// The substitution on given encoder lists, without running ffmpeg.
+QString find_codec(const QString &arguments, const QStringList &audioEncoders, const QStringList &videoEncoders);
+
+// The encoder list that a "-codecs" report gives for one kind: the empty
+// element 0, then the codec names.
+QStringList ParseCodecs(const QString &report, const QString &kind);
+
+} // namespace Module1
