@@ -127,8 +127,9 @@ QString POSIXPath(const QFileInfo &item) {
 }
 
 void Make_subdir(const QString &path) {
+    // Only absolute paths: a relative one would land wherever the program runs.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
+    if (!path.startsWith(QLatin1Char('/')) || slash <= 0)
         return;
     QDir().mkpath(path.left(slash));
 }

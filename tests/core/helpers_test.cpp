@@ -148,6 +148,9 @@ TEST_F(Helpers, MakeSubdirCreatesTheFoldersOfAnOutputPath) {
     EXPECT_EQ(QDir(root + QStringLiteral("/A/B C")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
     Module1::Make_subdir(root + QStringLiteral("/D/E/"));
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/D/E")).isDir());
+    // A relative path creates nothing where the program happens to run.
+    Module1::Make_subdir(QStringLiteral("Relatif/out.mp4"));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Relatif")));
 }
 
 TEST_F(Helpers, DeleteFilesFromFolderEmptiesItAndSparesLinkTargets) {
