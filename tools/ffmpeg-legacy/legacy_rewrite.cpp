@@ -664,6 +664,19 @@ void rewriteOutput(Segment &s, Rewrite &r) {
         }
     }
 
+    // A raw MPEG video stream holds no sound: asked to carry audio as well, the
+    // file is written as an MPEG program stream instead of losing the audio.
+    for (Item &it : out) {
+        if (it.name != "f" || (it.value != "mpeg2video" && it.value != "mpeg1video"))
+            continue;
+        if (has(s, "an") || !lastOf(out, {"acodec", "c:a", "codec:a", "c", "codec"}))
+            continue;
+        const std::string container = it.value == "mpeg2video" ? "vob" : "mpeg";
+        r.notes.push_back("-f " + it.value + " ne peut contenir l'audio demandé : écrit en flux programme MPEG (-f " +
+                          container + ")");
+        it.value = container;
+    }
+
     // Current libx264 refuses a multi-pass encode without a bitrate: the older
     // builds' default average was 200 kbit/s.
     if (has(s, "pass") && isX264(encoder) && !lastOf(out, {"b:v", "b:v:0", "vb", "b"}))
