@@ -1,0 +1,178 @@
+#include "core/trace.h"
+#include "core/wffmpeg.h"
+#include "framework/quoting.h"
+#include "support/clips.h"
+#include "support/temphome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+using TestSupport::TempHomeTest;
+
+namespace {
+
+QString ffmpegPath() {
+    const QString adapter = TestSupport::binDir() + QStringLiteral("/ffmpeg");
+    return QFileInfo(adapter).isExecutable() ? adapter : QStringLiteral("/usr/bin/ffmpeg");
+}
+
+// A conversion paced at real time, so it lasts about `seconds`.
+QString pacedConversion(double seconds, const QString &output) {
+    return QStringLiteral("%1 -hide_banner -y -re -f lavfi -i testsrc2=size=160x120:rate=25:duration=%2 "
+                          "-c:v libx264 -preset ultrafast %3")
+        .arg(Framework::QuoteForShell(ffmpegPath()))
+        .arg(seconds)
+        .arg(Framework::QuoteForShell(output));
+}
+
+int traceEntries() {
+    QFile f(Module1::TracePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    int n = 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        n += line.contains(" :: ");
+    return n;
+}
+
+// No live process has the marker on its command line.
+bool processGone(const QString &marker) {
+    const QByteArray needle = marker.toUtf8();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (!pid.at(0).isDigit())
+            continue;
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmd.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const bool zombie = stat.readAll().split(' ').value(2) == "Z";
+        if (!zombie && cmd.readAll().contains(needle))
+            return false;
+    }
+    return true;
+}
+
+// Acts on the console once it is up.
+void whenConsoleShows(int afterMs, std::function<void(Wffmpeg *)> action) {
+    QTimer::singleShot(afterMs, [action] {
+        if (auto *console = qobject_cast<Wffmpeg *>(QApplication::activeModalWidget()))
+            action(console);
+    });
+}
+
+} // namespace
+
+class WffmpegTest : public TempHomeTest {};
+
+TEST_F(WffmpegTest, FollowsARealConversionAndKeepsItsOutcome) {
+    const QString out = home().path(QStringLiteral("sortie.mp4"));
+    QString frameLabel, timeLabel, sizeLabel, title;
+    QList<bool> hintVisible;
+    Wffmpeg console;
+    console.setWindowTitle(QStringLiteral("sortie.mp4"));
+    // Read the labels just before each tick's successor, as the user sees them.
+    QTimer spy;
+    QObject::connect(console.Timer1, &QTimer::timeout, &spy, [&] {
+        frameLabel = console.nuFrame->text();
+        timeLabel = console.temps->text();
+        sizeLabel = console.filesize->text();
+        hintVisible << console.StaticText1->isVisible();
+    }, Qt::QueuedConnection);
+    console.setProcess(new Framework::Shell);
+    const int before = traceEntries();
+    QElapsedTimer t;
+    t.start();
+    console.s->Start(pacedConversion(3, out));
+    console.exec();
+    const RunOutcome outcome = console.outcome();
+    EXPECT_EQ(outcome.kind, RunOutcome::Done);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_GE(t.elapsed(), 2900);
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_TRUE(frameLabel.startsWith(QStringLiteral("Image : "))) << frameLabel.toStdString();
+    EXPECT_TRUE(timeLabel.startsWith(QStringLiteral("Temps : 00:00:0"))) << timeLabel.toStdString();
+    EXPECT_TRUE(sizeLabel.startsWith(QStringLiteral("Taille : "))) << sizeLabel.toStdString();
+    // One trace entry per tick: about one a second.
+    const int entries = traceEntries() - before;
+    EXPECT_GE(entries, 3);
+    EXPECT_LE(entries, 6);
+    // The hint blinks: hidden after the first tick, shown after the second.
+    ASSERT_GE(hintVisible.size(), 2);
+    EXPECT_FALSE(hintVisible[0]);
+    EXPECT_TRUE(hintVisible[1]);
+    const auto probe = TestSupport::probe(out);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_NEAR(probe.duration, 3.0, 0.2);
+}
+
+TEST_F(WffmpegTest, EscapeAndTheCloseBoxStopALongRun) {
+    struct Case {
+        const char *name;
+        std::function<void(Wffmpeg *)> stop;
+    } cases[] = {
+        {"escape", [](Wffmpeg *c) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(c, &esc);
+         }},
+        {"closebox", [](Wffmpeg *c) { c->close(); }},
+    };
+    for (const auto &c : cases) {
+        const QString out = home().path(QStringLiteral("long-%1.mkv").arg(QString::fromLatin1(c.name)));
+        whenConsoleShows(1500, c.stop);
+        QElapsedTimer t;
+        t.start();
+        const RunOutcome outcome = Wffmpeg::Run(QStringLiteral("long"), pacedConversion(60, out));
+        EXPECT_EQ(outcome.kind, RunOutcome::Stopped) << c.name;
+        EXPECT_FALSE(outcome.ok()) << c.name;
+        EXPECT_LT(t.elapsed(), 6000) << c.name;
+        EXPECT_TRUE(processGone(out)) << c.name << ": ffmpeg still runs";
+        // Asked to stop, ffmpeg closed its file properly: what was made so far plays.
+        const auto probe = TestSupport::probe(out);
+        EXPECT_TRUE(probe.ok) << c.name;
+        EXPECT_GT(probe.duration, 0.5) << c.name;
+        EXPECT_LT(probe.duration, 10) << c.name;
+    }
+}
+
+TEST_F(WffmpegTest, ACommandThatFailsAtOnceClosesAfterOneTickAsFailed) {
+    QElapsedTimer t;
+    t.start();
+    const int before = traceEntries();
+    const RunOutcome outcome = Wffmpeg::Run(QStringLiteral("x"), QStringLiteral("/nonexistent/ffmpeg -i x y"));
+    EXPECT_EQ(outcome.kind, RunOutcome::Failed);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(traceEntries() - before, 1);
+}
+
+TEST(ProgressValue, SlicesAfterTheFirstMarker) {
+    const QString line = QStringLiteral("frame=  125 fps= 25 q=28.0 size=     256kB time=00:00:05.00 bitrate= 419.4kbits/s speed=1x\r"
+                                        "frame=  150 fps= 25 q=28.0 size=     300kB time=00:00:06.00 bitrate= 419.4kbits/s\r");
+    struct { QString text; const char *marker; int width; const char *value; } cases[] = {
+        {line, "frame=", 5, "  125"},
+        {line, "fps=", 3, " 25"},
+        {line, "size=", 10, "     256kB"},
+        {line, "time=", 11, "00:00:05.00"},
+        {line, "time=", 4, "00:0"},
+        {QStringLiteral("frame=1234567 fps=99"), "frame=", 5, "12345"},
+        // ffmpeg's final line: "Lsize=" still holds the marker.
+        {QStringLiteral("video:1kB audio:0kB Lsize=      12kB time=00:00:01.00"), "size=", 10, "      12kB"},
+        // ffmpeg 5.1 prints N/A when it has no value yet; the next field stays out.
+        {QStringLiteral("frame=    0 fps=0.0 q=0.0 size=N/A time=N/A bitrate=N/A"), "time=", 11, "N/A"},
+        {QStringLiteral("size=N/A time=N/A"), "size=", 10, "N/A"},
+        {QStringLiteral("fps=1 q=2"), "fps=", 3, "1"},
+        {QStringLiteral("nothing here"), "frame=", 5, ""},
+        {QStringLiteral("TIME=00:01"), "time=", 11, "00:01"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Module1::ProgressValue(c.text, QString::fromLatin1(c.marker), c.width).toStdString(), c.value)
+            << c.text.toStdString() << " / " << c.marker;
+}
