@@ -1,0 +1,155 @@
+#include "qtkit/mediafile.h"
+#include "qtkit/ffmpegptr.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QtKit::detail {
+
+void quietLibav() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsEmpty("VANTRELO_AVLOG"))
+            av_log_set_level(AV_LOG_FATAL);
+    });
+}
+
+std::shared_ptr<MediaFile> MediaFile::open(const QString &path) {
+    if (path.isEmpty())
+        return nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<MediaFile>(new MediaFile(fd, path));
+}
+
+MediaFile::~MediaFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+long long MediaFile::readAt(void *buffer, long long size, long long position) const {
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, buffer, size_t(size), off_t(position));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+long long MediaFile::size() const {
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 ? (long long)st.st_size : -1;
+}
+
+// ---------------------------------------------------------------------------
+
+static constexpr int kIoBufferSize = 256 * 1024;
+
+int Demuxer::readPacket(void *opaque, unsigned char *buffer, int size) {
+    auto *self = static_cast<Demuxer *>(opaque);
+    if (self->m_interrupted)
+        return AVERROR_EXIT;
+    const long long n = self->m_file->readAt(buffer, size, self->m_position);
+    if (n < 0)
+        return AVERROR(EIO);
+    if (n == 0)
+        return AVERROR_EOF;
+    self->m_position += n;
+    return int(n);
+}
+
+int64_t Demuxer::seek(void *opaque, int64_t offset, int whence) {
+    auto *self = static_cast<Demuxer *>(opaque);
+    const long long size = self->m_file->size();
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return size;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += self->m_position;
+        break;
+    case SEEK_END:
+        if (size < 0)
+            return AVERROR(EIO);
+        offset += size;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0)
+        return AVERROR(EINVAL);
+    self->m_position = offset;
+    return offset;
+}
+
+int Demuxer::interruptCallback(void *opaque) {
+    return static_cast<Demuxer *>(opaque)->m_interrupted ? 1 : 0;
+}
+
+std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<MediaFile> file, bool findStreamInfo, QString *error) {
+    quietLibav();
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<Demuxer>();
+    };
+    if (!file)
+        return fail(QStringLiteral("fichier illisible"));
+    std::unique_ptr<Demuxer> d(new Demuxer);
+    d->m_file = std::move(file);
+
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferSize));
+    if (!buffer)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    d->m_io = avio_alloc_context(buffer, kIoBufferSize, 0, d.get(), &Demuxer::readPacket, nullptr, &Demuxer::seek);
+    if (!d->m_io) {
+        av_free(buffer);
+        return fail(QStringLiteral("mémoire insuffisante"));
+    }
+    d->m_format = avformat_alloc_context();
+    if (!d->m_format)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    d->m_format->pb = d->m_io;
+    d->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    d->m_format->interrupt_callback.callback = &Demuxer::interruptCallback;
+    d->m_format->interrupt_callback.opaque = d.get();
+
+    // The name only helps probing by its extension: the bytes come from m_io.
+    const QByteArray name = QFile::encodeName(d->m_file->path());
+    int rc = avformat_open_input(&d->m_format, name.constData(), nullptr, nullptr);
+    if (rc < 0) {
+        d->m_format = nullptr; // freed by avformat_open_input on failure
+        return fail(QStringLiteral("format non reconnu"));
+    }
+    if (findStreamInfo) {
+        rc = avformat_find_stream_info(d->m_format, nullptr);
+        if (rc < 0)
+            return fail(QStringLiteral("flux illisibles"));
+    }
+    return d;
+}
+
+Demuxer::~Demuxer() {
+    if (m_format)
+        avformat_close_input(&m_format);
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+}
+
+} // namespace QtKit::detail

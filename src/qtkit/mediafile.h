@@ -1,0 +1,69 @@
+#pragma once
+// An open movie file and libavformat demuxers reading it.
+//
+// The file is opened once and read with pread(): every demuxer on it (the one
+// that answers poster and step requests, the playback thread's own, the frame
+// counter) keeps a position of its own on the one descriptor. The file is read
+// through our own I/O callbacks, never through libavformat's protocols, so a
+// name such as "concat:..." or "http:..." is only a name.
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace QtKit::detail {
+
+class MediaFile {
+public:
+    // Null when the file cannot be opened for reading.
+    static std::shared_ptr<MediaFile> open(const QString &path);
+    ~MediaFile();
+    MediaFile(const MediaFile &) = delete;
+    MediaFile &operator=(const MediaFile &) = delete;
+
+    QString path() const { return m_path; }
+    // Reads at an absolute position; the count read, 0 at the end, -1 on error.
+    long long readAt(void *buffer, long long size, long long position) const;
+    long long size() const;
+
+private:
+    MediaFile(int fd, const QString &path) : m_fd(fd), m_path(path) {}
+    int m_fd = -1;
+    QString m_path;
+};
+
+class Demuxer {
+public:
+    // Opens and probes the file; null (with a reason in error) when libavformat
+    // does not recognise it. findStreamInfo also reads the first packets to
+    // complete what the container header leaves out.
+    static std::unique_ptr<Demuxer> open(std::shared_ptr<MediaFile> file, bool findStreamInfo,
+                                         QString *error = nullptr);
+    ~Demuxer();
+    Demuxer(const Demuxer &) = delete;
+    Demuxer &operator=(const Demuxer &) = delete;
+
+    AVFormatContext *context() const { return m_format; }
+    const std::shared_ptr<MediaFile> &file() const { return m_file; }
+    // Makes a blocked read return at once (from any thread).
+    void interrupt() { m_interrupted = true; }
+
+private:
+    Demuxer() = default;
+    static int readPacket(void *opaque, unsigned char *buffer, int size);
+    static int64_t seek(void *opaque, int64_t offset, int whence);
+    static int interruptCallback(void *opaque);
+
+    std::shared_ptr<MediaFile> m_file;
+    AVFormatContext *m_format = nullptr;
+    AVIOContext *m_io = nullptr;
+    long long m_position = 0;
+    std::atomic<bool> m_interrupted{false};
+};
+
+} // namespace QtKit::detail

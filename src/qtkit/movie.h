@@ -1,0 +1,77 @@
+#pragma once
+// A movie file opened for reading: what it is (size, duration, time scale,
+// tracks) and its pictures (the poster frame, the frame at any time).
+//
+// Times are 64-bit counts of units of timeScale() from the movie's first
+// frame. A movie that cannot be read is still an object, whose isValid() is
+// false; openAsMovie() gives no object at all for such a file.
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace QtKit {
+
+struct Track {
+    enum class Type { Video, Audio, Subtitle, Data, Other };
+    Type type = Type::Other;
+    QString codec;   // libavcodec's short name ("h264", "aac", ...)
+    int index = 0;   // the stream's number in the file
+};
+
+class Movie {
+public:
+    explicit Movie(const QString &path);
+    ~Movie();
+    Movie(const Movie &) = delete;
+    Movie &operator=(const Movie &) = delete;
+
+    // The movie, or null when the file is not one this layer can play.
+    static std::shared_ptr<Movie> openAsMovie(const QString &path);
+
+    // The file opened, has a video track, its decoder exists and a first frame decoded.
+    bool isValid() const;
+    QString path() const;
+    // Why the movie is not valid, in French (empty when it is).
+    QString errorString() const;
+
+    // Coded picture size; ratio() is width / height, 0 when the height is 0.
+    int width() const;
+    int height() const;
+    QSize size() const { return QSize(width(), height()); }
+    double ratio() const;
+    // Width / height as the picture is meant to be seen (pixel aspect applied).
+    double displayRatio() const;
+
+    int timeScale() const;       // units per second
+    qint64 duration() const;     // in units
+    double durationInSeconds() const;
+    double frameRate() const;    // frames per second, 0 when unknown
+    qint64 frameDuration() const; // one frame in units (at least 1 for a valid movie)
+    // Exact number of frames: the container's count, else the video packets
+    // counted once (which reads the whole file).
+    qint64 frameCount();
+
+    // Poster time, in units; 0 when the movie opens.
+    qint64 posterTime() const;
+    void setPosterTime(qint64 time);
+    // The frame whose interval holds the poster time (the last frame for a
+    // time at or past the end), at its coded size. Null when not valid.
+    QImage posterFrame();
+    // The frame whose interval holds a time, clamped as for the poster.
+    QImage frameAt(qint64 time);
+
+    QList<Track> tracks() const;
+    bool hasAudio() const;
+
+    struct Private;
+    Private *d_func() const { return d.get(); }
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace QtKit

@@ -1,0 +1,46 @@
+#pragma once
+// The inside of a Movie, shared with the classes of this folder that play it.
+
+#include "qtkit/frameconverter.h"
+#include "qtkit/movie.h"
+#include "qtkit/videodecoder.h"
+
+#include <algorithm>
+
+namespace QtKit {
+
+struct Movie::Private {
+    QString path;
+    QString error;
+    std::shared_ptr<detail::MediaFile> file;
+    std::unique_ptr<detail::VideoDecoder> decoder; // GUI thread: posters and steps
+    detail::FrameConverter converter;
+    detail::TimeMap map;
+
+    int width = 0;
+    int height = 0;
+    double sampleAspect = 1.0;
+    double frameRate = 0;
+    qint64 frameDuration = 0; // units
+    qint64 duration = 0;      // units
+    qint64 frameCount = -1;   // counted on first request
+    qint64 posterTime = 0;
+    QList<Track> tracks;
+    int audioStream = -1;     // the track sound plays from, -1 for none
+
+    // The last picture made, by the start of its frame.
+    int64_t imagePts = AV_NOPTS_VALUE;
+    QImage image;
+
+    bool valid() const { return decoder != nullptr; }
+    qint64 clamp(qint64 time) const { return std::clamp<qint64>(time, 0, duration); }
+    // The frame whose interval holds a movie time (clamped to the movie).
+    const AVFrame *frameAtTime(qint64 time);
+    // Its picture at coded size, kept for the next request of the same frame.
+    QImage imageOf(const AVFrame *frame);
+    // The movie time of a frame's start, inside the movie.
+    qint64 startOf(const AVFrame *frame) const { return clamp(map.toMovie(frame->pts)); }
+    qint64 countFrames();
+};
+
+} // namespace QtKit

@@ -1,0 +1,324 @@
+#include "qtkit/videodecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace QtKit::detail {
+
+// After a seek, frames before the first key frame would show a half-built
+// picture; streams without any key frame are shown from wherever they start.
+static constexpr int kMaxNonKeyFrames = 600;
+
+int64_t TimeMap::toMovie(int64_t pts) const {
+    return av_rescale_q_rnd(pts - origin, timeBase, AVRational{1, timeScale}, AV_ROUND_UP);
+}
+
+int64_t TimeMap::toPts(int64_t movieTime) const {
+    return origin + av_rescale_q_rnd(movieTime, AVRational{1, timeScale}, timeBase, AV_ROUND_NEAR_INF);
+}
+
+static bool validRate(AVRational r) {
+    return r.num > 0 && r.den > 0 && av_q2d(r) > 0.1 && av_q2d(r) < 1000.0;
+}
+
+static int chooseVideoStream(AVFormatContext *format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *st = format->streams[i];
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (st->codecpar->codec_id == AV_CODEC_ID_NONE || !avcodec_find_decoder(st->codecpar->codec_id))
+            continue;
+        return int(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file, const Options &options,
+                                                 QString *error) {
+    std::unique_ptr<VideoDecoder> d(new VideoDecoder);
+    d->m_options = options;
+    if (!d->openStream(std::move(file), error))
+        return nullptr;
+    d->m_current = d->decodeOne(INT64_MIN);
+    if (!d->m_current) {
+        if (error)
+            *error = QStringLiteral("aucune image ne peut être décodée");
+        return nullptr;
+    }
+    d->m_firstPts = d->m_current->pts;
+    d->m_positioned = true;
+    return d;
+}
+
+bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    m_demuxer = Demuxer::open(std::move(file), true, error);
+    if (!m_demuxer)
+        return false;
+    m_streamIndex = chooseVideoStream(format());
+    if (m_streamIndex < 0)
+        return fail(QStringLiteral("pas de piste vidéo lisible"));
+    AVStream *st = stream();
+    // Only the chosen stream and the one the sink wants are read in full.
+    for (unsigned i = 0; i < format()->nb_streams; ++i)
+        if (int(i) != m_streamIndex && int(i) != m_sinkStream)
+            format()->streams[i]->discard = AVDISCARD_ALL;
+
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    m_codec.reset(avcodec_alloc_context3(codec));
+    if (!m_codec || avcodec_parameters_to_context(m_codec.get(), st->codecpar) < 0)
+        return fail(QStringLiteral("décodeur indisponible"));
+    m_codec->pkt_timebase = st->time_base;
+    int threads = m_options.threads;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    m_codec->thread_count = threads;
+    m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(m_codec.get(), codec, nullptr) < 0)
+        return fail(QStringLiteral("décodeur indisponible"));
+    m_packet = newPacket();
+    if (!m_packet)
+        return fail(QStringLiteral("mémoire insuffisante"));
+
+    AVRational rate = st->avg_frame_rate;
+    if (!validRate(rate))
+        rate = st->r_frame_rate;
+    if (!validRate(rate))
+        rate = m_codec->framerate;
+    m_frameRate = validRate(rate) ? rate : AVRational{0, 1};
+    m_frameDuration = validRate(rate) ? av_rescale_q(1, av_inv_q(rate), st->time_base) : 0;
+    // Frames that nothing refers to may be skipped on the way to a time only
+    // when frames come at a steady pace, so that the frame sought is known to
+    // come after them.
+    const bool steady = !validRate(st->avg_frame_rate) || !validRate(st->r_frame_rate) ||
+                        av_cmp_q(st->avg_frame_rate, st->r_frame_rate) == 0;
+    m_canSkip = m_frameDuration > 0 && steady;
+    resetPosition();
+    return true;
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+AVStream *VideoDecoder::stream() const {
+    return format()->streams[m_streamIndex];
+}
+
+int VideoDecoder::width() const {
+    return m_codec->width > 0 ? m_codec->width : stream()->codecpar->width;
+}
+
+int VideoDecoder::height() const {
+    return m_codec->height > 0 ? m_codec->height : stream()->codecpar->height;
+}
+
+AVRational VideoDecoder::sampleAspect() const {
+    AVRational sar = av_guess_sample_aspect_ratio(format(), stream(), m_current.get());
+    return sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
+}
+
+void VideoDecoder::setPacketSink(int streamIndex, std::function<void(const AVPacket *)> sink) {
+    m_sinkStream = streamIndex;
+    m_sink = std::move(sink);
+    if (streamIndex >= 0 && streamIndex < int(format()->nb_streams))
+        format()->streams[streamIndex]->discard = AVDISCARD_DEFAULT;
+}
+
+void VideoDecoder::resetPosition() {
+    avcodec_flush_buffers(m_codec.get());
+    m_current.reset();
+    m_pending.reset();
+    m_atEnd = false;
+    m_inputDone = false;
+    m_needKey = true;
+    m_skippedNonKey = 0;
+    m_lastPts = AV_NOPTS_VALUE;
+}
+
+FramePtr VideoDecoder::decodeOne(int64_t target) {
+    FramePtr frame = newFrame();
+    if (!frame)
+        return nullptr;
+    for (;;) {
+        int rc = avcodec_receive_frame(m_codec.get(), frame.get());
+        if (rc == 0) {
+            int64_t pts = frame->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE)
+                pts = frame->pts;
+            const bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
+            const bool lost = m_skippedNonKey >= kMaxNonKeyFrames;
+            if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !lost) {
+                // Just after a seek a frame without a time cannot be placed:
+                // wait for one that has a time.
+                m_needKey = m_needKey && !key;
+                ++m_skippedNonKey;
+                av_frame_unref(frame.get());
+                continue;
+            }
+            // Frames are found by their start: keep the starts strictly rising.
+            if (pts == AV_NOPTS_VALUE || (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts))
+                pts = m_lastPts == AV_NOPTS_VALUE ? 0 : m_lastPts + std::max<int64_t>(1, m_frameDuration);
+            m_lastPts = pts;
+            frame->pts = pts;
+            if (m_needKey && !key && !lost) {
+                ++m_skippedNonKey;
+                av_frame_unref(frame.get());
+                continue;
+            }
+            m_needKey = false;
+            ++m_framesDecoded;
+            return frame;
+        }
+        if (rc != AVERROR(EAGAIN) || m_inputDone)
+            return nullptr; // the end of the stream, or a codec that gave up
+        rc = av_read_frame(format(), m_packet.get());
+        if (rc < 0) {
+            avcodec_send_packet(m_codec.get(), nullptr); // drain what the codec still holds
+            m_inputDone = true;
+            continue;
+        }
+        if (m_packet->stream_index == m_streamIndex) {
+            // On the way to a time, pictures that nothing refers to and that end
+            // well before it need not be decoded at all.
+            const int64_t p = m_packet->pts;
+            const bool skippable = m_canSkip && target != INT64_MIN && p != AV_NOPTS_VALUE &&
+                                   p <= target - 2 * m_frameDuration;
+            m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            avcodec_send_packet(m_codec.get(), m_packet.get()); // a damaged packet is simply lost
+        } else if (m_sink && m_packet->stream_index == m_sinkStream) {
+            m_sink(m_packet.get());
+        }
+        av_packet_unref(m_packet.get());
+    }
+}
+
+void VideoDecoder::forwardTo(int64_t target) {
+    while (m_current && m_current->pts < target) {
+        FramePtr next = m_pending ? std::move(m_pending) : decodeOne(target);
+        if (!next) {
+            m_atEnd = true;
+            return;
+        }
+        if (next->pts > target) {
+            m_pending = std::move(next);
+            return;
+        }
+        m_current = std::move(next);
+    }
+}
+
+bool VideoDecoder::forwardIsCheap(int64_t target) const {
+    const int64_t cur = m_current->pts;
+    AVStream *st = stream();
+    const int entries = avformat_index_get_entries_count(st);
+    const int i = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
+    const int64_t span = m_frameDuration > 0 ? 50 * m_frameDuration : av_rescale_q(2, AVRational{1, 1}, st->time_base);
+    if (i >= 0) {
+        const AVIndexEntry *e = avformat_index_get_entry(st, i);
+        // An index built while reading says nothing of what lies past its end.
+        const bool beyondIndex = i == entries - 1 && target - e->timestamp > span;
+        if (e && !beyondIndex)
+            return e->timestamp <= cur;
+    }
+    return target - cur <= span;
+}
+
+bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
+    resetPosition();
+    ++m_seeks;
+    if (av_seek_frame(format(), m_streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0)
+        return true;
+    if (!toStart)
+        return false;
+    if (!(format()->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+        av_seek_frame(format(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        return true;
+    // Last resort: read the file again from its beginning.
+    std::shared_ptr<MediaFile> file = m_demuxer->file();
+    const int sinkStream = m_sinkStream;
+    m_codec.reset();
+    m_demuxer.reset();
+    if (!openStream(file, nullptr))
+        return false;
+    if (sinkStream >= 0)
+        format()->streams[sinkStream]->discard = AVDISCARD_DEFAULT;
+    return true;
+}
+
+const AVFrame *VideoDecoder::seekTo(int64_t target) {
+    int64_t step = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream()->time_base));
+    int64_t seekPts = target;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const bool toStart = seekPts <= m_firstPts || attempt == 11;
+        if (!seekDemuxer(toStart ? m_firstPts : seekPts, toStart)) {
+            if (toStart || !m_demuxer)
+                return nullptr;
+            seekPts = m_firstPts;
+            continue;
+        }
+        FramePtr first = decodeOne(target);
+        if (!first) {
+            if (toStart)
+                return nullptr;
+            seekPts -= step;
+            step *= 2;
+            continue;
+        }
+        // The key frame found starts after the time: look further back.
+        if (first->pts > target && !toStart) {
+            seekPts = std::min(seekPts, first->pts) - step;
+            step *= 2;
+            continue;
+        }
+        m_current = std::move(first);
+        forwardTo(target);
+        return m_current.get();
+    }
+    return nullptr;
+}
+
+const AVFrame *VideoDecoder::frameAt(int64_t target) {
+    if (!m_demuxer)
+        return nullptr;
+    target = std::max(target, m_firstPts);
+    if (m_current) {
+        const int64_t cur = m_current->pts;
+        if (target == cur)
+            return m_current.get();
+        if (target > cur) {
+            if ((m_pending && m_pending->pts > target) || atLastFrame())
+                return m_current.get();
+            if (forwardIsCheap(target)) {
+                forwardTo(target);
+                return m_current.get();
+            }
+        }
+    }
+    return seekTo(target);
+}
+
+const AVFrame *VideoDecoder::lastFrame() {
+    // Every frame counts here: the last one may be one that nothing refers to.
+    const bool canSkip = m_canSkip;
+    m_canSkip = false;
+    const AVFrame *frame = frameAt(INT64_MAX / 4);
+    m_canSkip = canSkip;
+    return frame;
+}
+
+const AVFrame *VideoDecoder::nextFrame() {
+    if (!m_current)
+        return nullptr;
+    FramePtr next = m_pending ? std::move(m_pending) : decodeOne(INT64_MIN);
+    if (!next) {
+        m_atEnd = true;
+        return nullptr;
+    }
+    m_current = std::move(next);
+    return m_current.get();
+}
+
+} // namespace QtKit::detail

@@ -1,0 +1,119 @@
+#pragma once
+// The video stream of a movie file, decoded on request and positioned exactly:
+// frameAt() gives the frame whose interval holds a time, by decoding forward
+// when that is cheap and otherwise by seeking to the key frame before the time
+// and decoding forward from it; nextFrame() decodes one frame. Timestamps are
+// those of the stream (its time base); TimeMap turns them into movie time.
+//
+// Not thread-safe: each thread that decodes has a decoder of its own.
+
+#include "qtkit/ffmpegptr.h"
+#include "qtkit/mediafile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace QtKit::detail {
+
+// Movie time counts units of timeScale from the first frame of the video.
+struct TimeMap {
+    AVRational timeBase{1, 90000};
+    int64_t origin = 0;  // stream timestamp of movie time 0
+    int timeScale = 90000;
+
+    // A frame's start in movie time, rounded up so it falls inside the frame.
+    int64_t toMovie(int64_t pts) const;
+    // The stream timestamp of a movie time, to the nearest tick: containers
+    // store rounded timestamps (milliseconds for 29.97 fps), and a frame's
+    // nominal start must still find that frame.
+    int64_t toPts(int64_t movieTime) const;
+};
+
+class VideoDecoder {
+public:
+    struct Options {
+        int threads = 0;  // 0: as many as the machine has, up to a few
+    };
+
+    // Opens the file's first real video stream (cover pictures do not count)
+    // and decodes its first frame. Null, with a French reason, when there is no
+    // such stream, no decoder for it, or no frame can be decoded.
+    static std::unique_ptr<VideoDecoder> open(std::shared_ptr<MediaFile> file, const Options &options,
+                                              QString *error = nullptr);
+    ~VideoDecoder();
+
+    AVFormatContext *format() const { return m_demuxer->context(); }
+    AVStream *stream() const;
+    int streamIndex() const { return m_streamIndex; }
+    const std::shared_ptr<MediaFile> &file() const { return m_demuxer->file(); }
+    int width() const;
+    int height() const;
+    AVRational sampleAspect() const;
+    AVRational frameRate() const { return m_frameRate; } // 0/1 when unknown
+    int64_t frameDuration() const { return m_frameDuration; } // stream units, 0 when unknown
+    int64_t firstPts() const { return m_firstPts; }
+
+    // The decoded frame the decoder stands on (its pts is the frame's start).
+    const AVFrame *current() const { return m_current.get(); }
+    // The last frame starting at or before pts; the first frame for a time
+    // before it, the last for a time after it. Null when nothing decodes.
+    const AVFrame *frameAt(int64_t pts);
+    // The movie's last frame.
+    const AVFrame *lastFrame();
+    // As frameAt(), but always by a seek, so that reading starts again before
+    // the time (the playback thread wants the sound from there on).
+    const AVFrame *seekTo(int64_t target);
+    // The frame after the current one; null at the end (the current one stays).
+    const AVFrame *nextFrame();
+    // True once the decoder knows the current frame is the last one.
+    bool atLastFrame() const { return m_atEnd && !m_pending; }
+
+    // Packets of another stream met while reading go to this sink (the
+    // playback thread decodes the sound from them).
+    void setPacketSink(int streamIndex, std::function<void(const AVPacket *)> sink);
+    // Makes a blocked read give up (from any thread).
+    void interrupt() { m_demuxer->interrupt(); }
+
+    // What the positioning cost: frames handed out by the codec, and seeks.
+    long long framesDecoded() const { return m_framesDecoded; }
+    long long seeks() const { return m_seeks; }
+
+private:
+    VideoDecoder() = default;
+    bool openStream(std::shared_ptr<MediaFile> file, QString *error);
+    FramePtr decodeOne(int64_t target);
+    void forwardTo(int64_t target);
+    bool forwardIsCheap(int64_t target) const;
+    bool seekDemuxer(int64_t pts, bool toStart);
+    void resetPosition();
+
+    Options m_options;
+    std::unique_ptr<Demuxer> m_demuxer;
+    CodecContextPtr m_codec;
+    PacketPtr m_packet;
+    int m_streamIndex = -1;
+    AVRational m_frameRate{0, 1};
+    int64_t m_frameDuration = 0;
+    bool m_canSkip = false;
+    int64_t m_firstPts = 0;
+    bool m_positioned = false; // the first frame has given the stream's origin
+
+    FramePtr m_current;
+    FramePtr m_pending;        // decoded one frame ahead while looking for a time
+    bool m_atEnd = false;      // no frame after m_current / m_pending
+    bool m_inputDone = false;  // the codec has been told the stream ended
+    bool m_needKey = true;     // after a seek, frames before a key frame are not shown
+    int m_skippedNonKey = 0;
+    int64_t m_lastPts = AV_NOPTS_VALUE;
+
+    int m_sinkStream = -1;
+    std::function<void(const AVPacket *)> m_sink;
+
+    long long m_framesDecoded = 0;
+    long long m_seeks = 0;
+};
+
+} // namespace QtKit::detail
