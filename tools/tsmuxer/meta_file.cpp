@@ -51,7 +51,7 @@ std::string unquoted(const std::string &s) {
 // Audio that an MPEG transport stream carries as it is.
 bool fitsTransportStream(const std::string &codec) {
     static const std::set<std::string> codecs = {"mp1", "mp2", "mp3", "aac", "aac_latm", "ac3",
-                                                 "eac3", "dts", "truehd", "opus"};
+                                                 "eac3", "dts", "truehd", "opus", "pcm_bluray"};
     return codecs.count(codec) > 0;
 }
 
