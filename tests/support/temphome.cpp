@@ -14,7 +14,8 @@ static QByteArray setEnv(const char *name, const QString &value) {
 
 TempHome::TempHome() : m_root(QDir::tempPath() + QStringLiteral("/vantrelo-test-XXXXXX")) {
     const QString root = m_root.path();
-    QDir().mkpath(root + QStringLiteral("/home"));
+    // The desktop trash lives in the home's data folder, which must exist for it to be used.
+    QDir().mkpath(root + QStringLiteral("/home/.local/share"));
     QDir().mkpath(root + QStringLiteral("/config"));
     QDir().mkpath(root + QStringLiteral("/tmp"));
     m_oldHome = setEnv("HOME", root + QStringLiteral("/home"));
