@@ -92,6 +92,8 @@ const RunCase kRuns[] = {
     {"ProRes", Source::Mp4, " -y -i %IN% -vcodec prores -an %OUT%", "mov", "prores", 320, 240, "", 2.0, 25},
     {"Dnxhd1080", Source::Mp4Short, " -y -i %IN% -c:v dnxhd -b:v 185M -flags +ildct -s 1920x1080 -an %OUT%",
      "mov", "dnxhd", 1920, 1080, "", 1.0, 25},
+    {"Dnxhd720Pal", Source::Mp4Short, " -y -i %IN% -c:v dnxhd -b:v  175M -deinterlace -s 1280x720 -an %OUT%",
+     "mov", "dnxhd", 1280, 720, "", 1.0, 25},
     {"HuffYuv", Source::Mp4, " -y -i %IN% -c:v huffyuv %OUT%", "avi", "huffyuv", 320, 240, "mp3", 2.0, 25},
     {"RowFilterChain", Source::Mp4,
      " -y -i %IN% -c:v mpeg4 -deinterlace -vf yadif=0:-1:0,unsharp,hqdn3d,hflip,vflip,crop=in_w-5:in_h-0:5:0,"

@@ -677,6 +677,30 @@ void rewriteOutput(Segment &s, Rewrite &r) {
         it.value = container;
     }
 
+    // DNxHD knows a few bitrates per frame size; 720-line pictures have no
+    // 175 Mbit/s profile (the PAL choice of the older builds' 720 preset): the
+    // nearest one is taken instead of a refused run.
+    if (encoder == "dnxhd") {
+        const Item *size = lastOf(out, {"s"});
+        Item *rate = nullptr;
+        for (Item &it : out)
+            if (it.name == "b:v" || it.name == "b:v:0" || it.name == "vb")
+                rate = &it;
+        if (size && size->value == "1280x720" && rate && rate->value.size() > 1 && rate->value.back() == 'M' &&
+            isDigits(rate->value.substr(0, rate->value.size() - 1))) {
+            static constexpr int valid[] = {60, 75, 90, 110, 120, 145, 180, 220};
+            const int wanted = std::atoi(rate->value.c_str());
+            int nearest = valid[0];
+            for (int v : valid)
+                if (std::abs(v - wanted) < std::abs(nearest - wanted))
+                    nearest = v;
+            if (nearest != wanted) {
+                r.notes.push_back("DNxHD 1280x720 : " + rate->value + " remplacé par " + std::to_string(nearest) + "M");
+                rate->value = std::to_string(nearest) + "M";
+            }
+        }
+    }
+
     // Current libx264 refuses a multi-pass encode without a bitrate: the older
     // builds' default average was 200 kbit/s.
     if (has(s, "pass") && isX264(encoder) && !lastOf(out, {"b:v", "b:v:0", "vb", "b"}))
