@@ -1,5 +1,4 @@
-#include "app/window1.h"
-#include "core/filetypes.h"
+#include "app/startup.h"
 
 #include <QApplication>
 
@@ -7,7 +6,5 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrelo"));
     QApplication::setApplicationVersion(QStringLiteral(VANTRELO_VERSION));
-    FileTypes1::_Initialize();
-    Window1::instance();
-    return app.exec();
+    return Startup::_Main();
 }

@@ -1,0 +1,58 @@
+#include "app/startup.h"
+
+#include "app/menubar1.h"
+#include "app/modulevalues.h"
+#include "app/vantrelo.h"
+#include "app/window1.h"
+#include "core/filetypes.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace Startup {
+
+int _Main() {
+    Module1::_InitModuleValues();
+    _Startup();
+    const int status = QApplication::exec();
+    std::unique_ptr<Vantrelo> app(App());
+    RegisterApp(nullptr);
+    return status;
+}
+
+void _Startup() {
+    _InitFileTypes();
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+    // The application opens before its main window does: the window lists
+    // what the application's opening prepared.
+    App()->Event_Open();
+    _MakeDefaultView();
+}
+
+void _InitFileTypes() {
+    FileTypes1::_Initialize();
+}
+
+void _NewAppInstance() {
+    auto *app = new Vantrelo;
+    app->Constructor();
+    app->SetMenuBar(MenuBar1::instance());
+    RegisterApp(app);
+}
+
+void _ApplicationAddMenuHandlers() {
+    for (const Vantrelo::MenuHandlerBinding &binding : Vantrelo::MenuHandlers()) {
+        Vantrelo *app = App();
+        if (!app)
+            throw NilObjectException("no application object");
+        const Vantrelo::Handler handler = binding.handler;
+        app->ApplicationAddMenuHandler(binding.name, [app, handler] { return (app->*handler)(); });
+    }
+}
+
+void _MakeDefaultView() {
+    Window1::instance();
+}
+
+} // namespace Startup

@@ -1,0 +1,20 @@
+#pragma once
+// The road from process entry to the running event loop: the module values,
+// the file types, the application object with its menu bar and handlers, its
+// opening, then the main window.
+
+namespace Startup {
+
+// Runs the whole start-up and then the event loop; returns the exit status.
+// A QApplication must exist.
+int _Main();
+void _Startup();
+void _InitFileTypes();
+// Creates and registers the application object with its menu bar.
+void _NewAppInstance();
+// Binds every menu item's name to the application object's handler.
+void _ApplicationAddMenuHandlers();
+// Builds and opens the main window.
+void _MakeDefaultView();
+
+} // namespace Startup

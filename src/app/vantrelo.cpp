@@ -1,0 +1,162 @@
+#include "app/vantrelo.h"
+
+#include "app/menubar1.h"
+#include "app/modulevalues.h"
+#include "app/window1.h"
+#include "medialist/joblistview.h"
+
+#include <QApplication>
+
+namespace {
+Vantrelo *g_app = nullptr;
+}
+
+Vantrelo *App() {
+    return g_app;
+}
+
+void RegisterApp(Vantrelo *app) {
+    g_app = app;
+}
+
+Vantrelo::Vantrelo() {
+    setObjectName(QStringLiteral("Vantrelo"));
+}
+
+Vantrelo::~Vantrelo() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void Vantrelo::Event_Open() {
+    static const char *const sizes[] = {
+        "libre*720*576",     "QCIF*176*144",      "CGA*320*200",
+        "QVGA*320*240",      "CIF*352*288",       "VGA*640*480",
+        "DV/D1 PAL*720*576", "DV/D1 NTSC*720*480", "AVI 16/9*720*404",
+        "HD480*852*480",     "HD720 ou HD READY*1280*720", "WXGA*1366*768",
+        "WSXGA*1600*1024",   "HDV*1440*1080",     "HD1080 ou FULL HD*1920*1080",
+    };
+    static_assert(std::size(sizes) == std::tuple_size_v<decltype(Module1::resolutions)>);
+    for (std::size_t i = 0; i < Module1::resolutions.size(); ++i)
+        Module1::resolutions[i] = QString::fromUtf8(sizes[i]);
+}
+
+void Vantrelo::Constructor() {}
+
+const std::vector<Vantrelo::MenuHandlerBinding> &Vantrelo::MenuHandlers() {
+#define BIND(item) {QStringLiteral(#item), &Vantrelo::_##item##_Action}
+    static const std::vector<MenuHandlerBinding> bindings = {
+        BIND(FileQuit),
+        BIND(ImportationAutomatique),
+        BIND(ImportationFichier),
+        BIND(ImportationDossier),
+        BIND(AffichagePetit),
+        BIND(AffichageMoyen),
+        BIND(AffichageGrand),
+        BIND(EditionSupprimersélection),
+        BIND(EditionSupprimertout),
+        BIND(EditSelectAll),
+        BIND(EditionToutdéselectionner),
+        BIND(FichierQuitter),
+        BIND(FichierAproposdeVantrelo),
+        BIND(FichierPréférences),
+        BIND(EncodeItem),
+        BIND(OutilsExporterXML),
+        BIND(appmn_editRafraichir),
+        BIND(appmn_toolsTestModèle),
+        BIND(appmn_viewLogsView),
+        BIND(ParamètresColler),
+        BIND(ParamètresCopier),
+        BIND(ParamètresEditer),
+        BIND(PrévisualisationGénérersélection),
+        BIND(PrévisualisationGénérertout),
+        BIND(ParamètresCouper),
+    };
+#undef BIND
+    return bindings;
+}
+
+void Vantrelo::ApplicationAddMenuHandler(const QString &itemName, std::function<bool()> handler) {
+    m_menuHandlers.insert(itemName, std::move(handler));
+}
+
+bool Vantrelo::HasMenuHandler(const QString &itemName) const {
+    return m_menuHandlers.contains(itemName);
+}
+
+bool Vantrelo::HandleMenuItem(const QString &itemName) {
+    const auto it = m_menuHandlers.constFind(itemName);
+    if (it == m_menuHandlers.constEnd() || !*it)
+        return false;
+    // A copy: the handler may rebind items while it runs.
+    const std::function<bool()> handler = *it;
+    return handler();
+}
+
+MenuBar1 *Vantrelo::MenuBar() const {
+    return m_menuBar;
+}
+
+void Vantrelo::SetMenuBar(MenuBar1 *bar) {
+    m_menuBar = bar;
+}
+
+void Vantrelo::Quit(int exitCode) {
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(exitCode);
+}
+
+int Vantrelo::MajorVersion() { return VANTRELO_VERSION_MAJOR; }
+int Vantrelo::MinorVersion() { return VANTRELO_VERSION_MINOR; }
+int Vantrelo::BugVersion() { return VANTRELO_VERSION_PATCH; }
+int Vantrelo::NonReleaseVersion() { return VANTRELO_VERSION_TWEAK; }
+
+QString Vantrelo::ExecutableFile() {
+    return QCoreApplication::applicationFilePath();
+}
+
+// ---- Menu handlers ------------------------------------------------------
+// The commands behind most items arrive with their features; until then an
+// item reports itself handled and does nothing.
+
+bool Vantrelo::_FileQuit_Action() {
+    Quit(0);
+    return true;
+}
+
+bool Vantrelo::_FichierQuitter_Action() {
+    Quit(0);
+    return true;
+}
+
+bool Vantrelo::_ImportationAutomatique_Action() { return true; }
+bool Vantrelo::_ImportationFichier_Action() { return true; }
+bool Vantrelo::_ImportationDossier_Action() { return true; }
+bool Vantrelo::_AffichagePetit_Action() { return true; }
+bool Vantrelo::_AffichageMoyen_Action() { return true; }
+bool Vantrelo::_AffichageGrand_Action() { return true; }
+bool Vantrelo::_EditionSupprimersélection_Action() { return true; }
+bool Vantrelo::_EditionSupprimertout_Action() { return true; }
+bool Vantrelo::_EditSelectAll_Action() { return true; }
+bool Vantrelo::_EditionToutdéselectionner_Action() { return true; }
+bool Vantrelo::_FichierAproposdeVantrelo_Action() { return true; }
+bool Vantrelo::_FichierPréférences_Action() { return true; }
+bool Vantrelo::_EncodeItem_Action() { return true; }
+bool Vantrelo::_OutilsExporterXML_Action() { return true; }
+bool Vantrelo::_appmn_editRafraichir_Action() { return true; }
+bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
+bool Vantrelo::_appmn_viewLogsView_Action() { return true; }
+bool Vantrelo::_ParamètresColler_Action() { return true; }
+bool Vantrelo::_ParamètresCopier_Action() { return true; }
+bool Vantrelo::_PrévisualisationGénérersélection_Action() { return true; }
+bool Vantrelo::_PrévisualisationGénérertout_Action() { return true; }
+
+// Editing and cutting work on the selected row: with none, the command is
+// not handled.
+bool Vantrelo::_ParamètresEditer_Action() {
+    return Window1::instance()->ListBox1->ListIndex() >= 0;
+}
+
+bool Vantrelo::_ParamètresCouper_Action() {
+    return Window1::instance()->ListBox1->ListIndex() >= 0;
+}

@@ -1,0 +1,122 @@
+// The main window's event handlers. Each feature fills in the handlers of its
+// controls; until then a handler does nothing, and one that answers reports
+// that it did nothing (a key not consumed, no menu entry added, no custom
+// painting).
+
+#include "app/menubar1.h"
+#include "app/window1.h"
+
+#include "app/linklabel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+
+// The window's opening. For now only its menu step: the hidden tool commands
+// leave the menus. Restoring the settings comes with the settings file.
+void Window1::Event_Open() {
+    for (QAction *item : {OutilsExporterXML(), appmn_toolsTestModèle(), appmn_viewLogsView()})
+        if (item)
+            item->setVisible(false);
+}
+
+void Window1::Event_Close() {}
+void Window1::Event_DropObject(QDropEvent *) {}
+
+void Window1::BevelButton1_Action() {}
+void Window1::BevelButton2_Action() {}
+void Window1::BevelButton5_Action() {}
+void Window1::BevelButton6_Action() {}
+void Window1::BevelButton7_Action() {}
+void Window1::BevelButton8_Action() {}
+void Window1::BevelButton9_Action() {}
+void Window1::BevelButton10_Action() {}
+void Window1::BevelButton11_Action() {}
+void Window1::BevelButton12_Action() {}
+void Window1::BevelButton13_Action() {}
+void Window1::BevelButton14_Action() {}
+void Window1::BevelButton15_Action() {}
+void Window1::Btn_Copy_Action() {}
+void Window1::Categorie_Change() {}
+void Window1::Modele_Change() {}
+void Window1::Codec_video_Change() {}
+void Window1::Extension_Change() {}
+void Window1::Codec_video_MouseExit() {}
+void Window1::Resolution_MouseExit() {}
+void Window1::Bitrate_video_MouseExit() {}
+void Window1::Framerate_MouseExit() {}
+void Window1::Aspect_ratio_MouseExit() {}
+void Window1::Codec_audio_MouseExit() {}
+void Window1::Sample_rate_MouseExit() {}
+void Window1::Bitrate_audio_MouseExit() {}
+void Window1::Timer1_Action() {}
+void Window1::ListBox1_DoubleClick() {}
+bool Window1::ListBox1_CellTextPaint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) { return false; }
+bool Window1::ListBox1_KeyDown(const QString &) { return false; }
+void Window1::ListBox1_Change() {}
+bool Window1::ListBox1_ConstructContextualMenu(QMenu *, int, int) { return false; }
+bool Window1::ListBox1_ContextualMenuAction(QAction *) { return false; }
+void Window1::TabPanel1_Change() {}
+void Window1::Change_name_LostFocus() {}
+bool Window1::Change_name_ConstructContextualMenu(QMenu *, int, int) { return false; }
+bool Window1::Change_name_ContextualMenuAction(QAction *) { return false; }
+bool Window1::otherparam_ConstructContextualMenu(QMenu *, int, int) { return false; }
+bool Window1::otherparam_ContextualMenuAction(QAction *) { return false; }
+void Window1::Make_ISO_Action() {}
+void Window1::Premux_Action() {}
+void Window1::PopupMenu3_Open() {}
+void Window1::PopupMenu6_Open() {}
+// The exporter's settings text arrives here later; opening leaves it empty.
+void Window1::StaticText44_Open() {}
+void Window1::video_width_LostFocus() {}
+bool Window1::video_width_KeyDown(const QString &) { return false; }
+void Window1::video_height_LostFocus() {}
+bool Window1::video_height_KeyDown(const QString &) { return false; }
+void Window1::PopupMenu4_Change() {}
+bool Window1::Quicktitle_ConstructContextualMenu(QMenu *, int, int) { return false; }
+bool Window1::Quicktitle_ContextualMenuAction(QAction *) { return false; }
+bool Window1::CustomButton1_MouseDown(int, int) { return false; }
+void Window1::Title_PosVl_ValueChanged() {}
+void Window1::Title_PosHz_ValueChanged() {}
+void Window1::Title_size_ValueChanged() {}
+void Window1::CheckBox1_Action() {}
+void Window1::CheckBox1_Open() {}
+void Window1::PopMenu_QTEncoder_Open() {}
+void Window1::PopMenu_QTEncoder_Change() {}
+void Window1::PopupMenu12_Open() {}
+void Window1::x264_dimension_Change() {}
+void Window1::x264_dimension_W_LostFocus() {}
+bool Window1::x264_dimension_W_KeyDown(const QString &) { return false; }
+bool Window1::x264_dimension_h_KeyDown(const QString &) { return false; }
+void Window1::x264_dimension_h_LostFocus() {}
+// The bitrate modes show the bitrate and the profile; the quality modes show
+// the quality slider and its value in their place.
+void Window1::x264_mode_Change() {
+    const QString mode = x264_mode->currentText();
+    auto is = [&mode](const char *name) {
+        return mode.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0;
+    };
+    const bool byBitrate = is("Débit vidéo") || is("2 passes") || is("3 passes");
+    const bool byQuality = is("Qualité") || is("Constant");
+    if (!byBitrate && !byQuality)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(x264_VideoBitrate), static_cast<QWidget *>(x264_VideoBitrate_lbl),
+                       static_cast<QWidget *>(x264_Profile), static_cast<QWidget *>(x264_Profile_lbl)})
+        w->setVisible(byBitrate);
+    for (QWidget *w : {static_cast<QWidget *>(x264_modeQP), static_cast<QWidget *>(x264_modeQP_lbl),
+                       static_cast<QWidget *>(x264_modeQP_value)})
+        w->setVisible(byQuality);
+    if (byQuality)
+        x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
+}
+void Window1::x264_device_Change() {}
+bool Window1::x264_VideoBitrate_KeyDown(const QString &) { return false; }
+void Window1::x264_modeQP_ValueChanged() {
+    x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
+}
+void Window1::x264_VideoBitrate_lbl_SingleClick(const QString &) {}
+void Window1::Listbox2_DoubleClick() {}
+void Window1::Listbox2_ExpandRow(QTreeWidgetItem *) {}
+void Window1::Thread1_Run() {}
+void Window1::RefreshPicThread_Run() {}

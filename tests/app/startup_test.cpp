@@ -1,0 +1,75 @@
+#include "app/menubar1.h"
+#include "app/modulevalues.h"
+#include "app/startup.h"
+#include "app/vantrelo.h"
+#include "app/window1.h"
+#include "framework/text.h"
+#include "support/temphome.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+class StartupTest : public TestSupport::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        delete Window1::current();
+        std::unique_ptr<Vantrelo> app(App());
+        RegisterApp(nullptr);
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(StartupTest, ModuleValuesStartEmptyAndThenTheApplicationOpens) {
+    Module1::resolutions[3] = QStringLiteral("left over");
+    Module1::ViewQtprefs = true;
+    Module1::mode_preview = 42;
+    Module1::_InitModuleValues();
+    for (const QString &entry : Module1::resolutions)
+        EXPECT_TRUE(entry.isEmpty());
+    EXPECT_FALSE(Module1::ViewQtprefs);
+    EXPECT_EQ(Module1::mode_preview, 1);
+
+    Startup::_Startup();
+    // The application object, its menu bar on the main window, the bound
+    // handlers, the frame sizes, and the window opened after the application.
+    ASSERT_NE(App(), nullptr);
+    Window1 *w = Window1::current();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->menuBar(), App()->MenuBar());
+    EXPECT_EQ(App()->MenuBar(), MenuBar1::instance());
+    EXPECT_EQ(Window1::instance(), w); // the implicit instance is the open window
+    for (const auto &binding : Vantrelo::MenuHandlers())
+        EXPECT_TRUE(App()->HasMenuHandler(binding.name)) << binding.name.toStdString();
+    EXPECT_EQ(Module1::resolutions[0], QStringLiteral("libre*720*576"));
+    EXPECT_FALSE(appmn_viewLogsView()->isVisible());
+}
+
+TEST(Resolutions, TheApplicationsOpeningFillsTheFifteenFrameSizes) {
+    Module1::_InitModuleValues();
+    Vantrelo app;
+    app.Event_Open();
+    const char *const expected[15][3] = {
+        {"libre", "720", "576"},       {"QCIF", "176", "144"},       {"CGA", "320", "200"},
+        {"QVGA", "320", "240"},        {"CIF", "352", "288"},        {"VGA", "640", "480"},
+        {"DV/D1 PAL", "720", "576"},   {"DV/D1 NTSC", "720", "480"}, {"AVI 16/9", "720", "404"},
+        {"HD480", "852", "480"},       {"HD720 ou HD READY", "1280", "720"},
+        {"WXGA", "1366", "768"},       {"WSXGA", "1600", "1024"},    {"HDV", "1440", "1080"},
+        {"HD1080 ou FULL HD", "1920", "1080"},
+    };
+    using Framework::Text::NthField;
+    for (int i = 0; i < 15; ++i) {
+        const QString entry = Module1::resolutions[i];
+        EXPECT_EQ(entry.count(QLatin1Char('*')), 2) << i;
+        EXPECT_EQ(NthField(entry, QStringLiteral("*"), 1), QString::fromUtf8(expected[i][0])) << i;
+        EXPECT_EQ(NthField(entry, QStringLiteral("*"), 2), QString::fromUtf8(expected[i][1])) << i;
+        EXPECT_EQ(NthField(entry, QStringLiteral("*"), 3), QString::fromUtf8(expected[i][2])) << i;
+    }
+    EXPECT_EQ(Module1::resolutions[14], QStringLiteral("HD1080 ou FULL HD*1920*1080"));
+}
