@@ -513,13 +513,12 @@ std::string expandNewStreams(std::vector<Segment> &segments) {
                 return "-" + it.name + " doit suivre le fichier de sortie auquel il ajoute un flux";
             Segment &out = segments[lastOutput];
             const std::size_t t = type == 'a' ? 0 : type == 'v' ? 1 : 2;
-            int base = 0;
-            if (type == 'a')
-                base = has(out, "an") ? 0 : 1;
-            else if (type == 'v')
-                base = has(out, "vn") ? 0 : 1;
-            else
-                base = (lastOf(out.items, {"scodec", "c:s", "codec:s"}) && !has(out, "sn")) ? 1 : 0;
+            // The streams the output had before: one video and one audio
+            // unless switched off, a subtitle when a subtitle codec is named.
+            const bool video = !has(out, "vn");
+            const bool audio = !has(out, "an");
+            const bool subtitle = lastOf(out.items, {"scodec", "c:s", "codec:s"}) && !has(out, "sn");
+            const int base = type == 'a' ? audio : type == 'v' ? video : subtitle;
             const int index = base + added[lastOutput][t]++;
 
             // With maps of its own the output already names every stream;
@@ -529,11 +528,11 @@ std::string expandNewStreams(std::vector<Segment> &segments) {
                     return "-" + it.name + " sans -map ne peut se traduire qu'avec une seule entrée";
                 if (!mapsMade[lastOutput]) {
                     std::vector<Item> maps;
-                    if (!has(out, "vn"))
+                    if (video)
                         maps.push_back(opt("map", "0:v:0?"));
-                    if (!has(out, "an"))
+                    if (audio)
                         maps.push_back(opt("map", "0:a:0?"));
-                    if (type == 's' && base)
+                    if (subtitle)
                         maps.push_back(opt("map", "0:s:0?"));
                     out.items.insert(out.items.begin(), maps.begin(), maps.end());
                     mapsMade[lastOutput] = true;
