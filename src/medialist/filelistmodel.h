@@ -2,7 +2,8 @@
 // The rows of the job list as a Qt model: the tick in column 0, the source
 // path in column 1, the editable destination path in column 2, and the row's
 // cell tags 0 to 7 under the roles CellTagRole(0) .. CellTagRole(7) of any
-// column.
+// column. It lives on the GUI thread: work done elsewhere hands its results
+// back there and finds its row again by RowOfGuid.
 
 #include "medialist/filelistrow.h"
 

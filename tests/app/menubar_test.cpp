@@ -261,3 +261,24 @@ TEST_F(MenuBarTest, EditAndCutAreNotHandledWithoutASelectedRow) {
     EXPECT_TRUE(App()->_EditSelectAll_Action());
     EXPECT_TRUE(App()->_AffichageGrand_Action());
 }
+
+// The bar is the application's: a main window that goes leaves it whole for
+// the next one, bindings included.
+TEST_F(MenuBarTest, TheMenuBarOutlivesItsWindow) {
+    MenuBar1 *bar = App()->MenuBar();
+    Window1 *first = openWindow();
+    first->show();
+    EXPECT_TRUE(bar->isVisible());
+    delete first;
+    ASSERT_EQ(App()->MenuBar(), bar);
+    EXPECT_EQ(bar->parentWidget(), nullptr);
+
+    Window1 *second = openWindow();
+    second->show();
+    EXPECT_EQ(second->menuBar(), bar);
+    EXPECT_TRUE(bar->isVisible());
+    bool ran = false;
+    App()->ApplicationAddMenuHandler(QStringLiteral("AffichageMoyen"), [&ran] { return ran = true; });
+    bar->FindItem(QStringLiteral("AffichageMoyen"))->trigger();
+    EXPECT_TRUE(ran);
+}
