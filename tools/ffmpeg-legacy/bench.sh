@@ -54,6 +54,6 @@ read -r truedirect trueadapter < <(best_pair)
 
 printf 'runs per round: %d, rounds: %d (best round kept)\n' "$runs" "$rounds"
 printf 'ffmpeg -version directly          : %6d µs\n' "$direct"
-printf 'ffmpeg -version through adapter   : %6d µs  (+%d µs)\n' "$through" "$((through - direct))"
+printf 'ffmpeg -version through adapter   : %6d µs  (%+d µs)\n' "$through" "$((through - direct))"
 printf '/bin/true directly                : %6d µs\n' "$truedirect"
-printf 'adapter handing over to /bin/true : %6d µs  (+%d µs)\n' "$trueadapter" "$((trueadapter - truedirect))"
+printf 'adapter handing over to /bin/true : %6d µs  (%+d µs)\n' "$trueadapter" "$((trueadapter - truedirect))"
