@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -100,7 +101,37 @@ int Demuxer::interruptCallback(void *opaque) {
     return static_cast<Demuxer *>(opaque)->m_interrupted ? 1 : 0;
 }
 
-std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<MediaFile> file, bool findStreamInfo, QString *error) {
+// Whether the header told all that decoding and timing need: codec, picture
+// size and frame rate of the pictures, rate and channels of the sound.
+static bool describedByHeader(const AVFormatContext *format) {
+    const char *name = format->iformat->name;
+    if (!name || (!strstr(name, "mov") && !strstr(name, "matroska")))
+        return false;
+    bool video = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *st = format->streams[i];
+        const AVCodecParameters *par = st->codecpar;
+        switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                break;
+            if (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
+                st->avg_frame_rate.num <= 0 || st->avg_frame_rate.den <= 0)
+                return false;
+            video = true;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            if (par->codec_id == AV_CODEC_ID_NONE || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return video;
+}
+
+std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<MediaFile> file, QString *error) {
     quietLibav();
     auto fail = [error](const QString &why) {
         if (error)
@@ -135,11 +166,9 @@ std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<MediaFile> file, bool fin
         d->m_format = nullptr; // freed by avformat_open_input on failure
         return fail(QStringLiteral("format non reconnu"));
     }
-    if (findStreamInfo) {
-        rc = avformat_find_stream_info(d->m_format, nullptr);
-        if (rc < 0)
-            return fail(QStringLiteral("flux illisibles"));
-    }
+    d->m_headerOnly = describedByHeader(d->m_format);
+    if (!d->m_headerOnly && avformat_find_stream_info(d->m_format, nullptr) < 0)
+        return fail(QStringLiteral("flux illisibles"));
     return d;
 }
 

@@ -40,10 +40,11 @@ private:
 class Demuxer {
 public:
     // Opens and probes the file; null (with a reason in error) when libavformat
-    // does not recognise it. findStreamInfo also reads the first packets to
-    // complete what the container header leaves out.
-    static std::unique_ptr<Demuxer> open(std::shared_ptr<MediaFile> file, bool findStreamInfo,
-                                         QString *error = nullptr);
+    // does not recognise it. The first packets are read and decoded to
+    // complete the streams' description unless the container's header gives
+    // all of it (QuickTime and Matroska files usually do), which makes opening
+    // several times faster.
+    static std::unique_ptr<Demuxer> open(std::shared_ptr<MediaFile> file, QString *error = nullptr);
     ~Demuxer();
     Demuxer(const Demuxer &) = delete;
     Demuxer &operator=(const Demuxer &) = delete;
@@ -52,6 +53,8 @@ public:
     const std::shared_ptr<MediaFile> &file() const { return m_file; }
     // Makes a blocked read return at once (from any thread).
     void interrupt() { m_interrupted = true; }
+    // True when the streams were described from the header alone.
+    bool headerOnly() const { return m_headerOnly; }
 
 private:
     Demuxer() = default;
@@ -64,6 +67,7 @@ private:
     AVIOContext *m_io = nullptr;
     long long m_position = 0;
     std::atomic<bool> m_interrupted{false};
+    bool m_headerOnly = false;
 };
 
 } // namespace QtKit::detail

@@ -39,7 +39,9 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
         return;
     }
     QString why;
-    d->decoder = VideoDecoder::open(d->file, VideoDecoder::Options(), &why);
+    VideoDecoder::Options options;
+    options.lazyFirstFrame = true;
+    d->decoder = VideoDecoder::open(d->file, options, &why);
     if (!d->decoder) {
         d->error = QStringLiteral("Ce fichier n'est pas une vidéo lisible (%1)").arg(why);
         d->file.reset();
@@ -68,7 +70,8 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     else if (format->duration > 0 && format->duration != AV_NOPTS_VALUE)
         end = av_rescale_q((format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) + format->duration,
                            AV_TIME_BASE_Q, st->time_base);
-    if (end != AV_NOPTS_VALUE && format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM) {
+    const bool told = dec.headerOnly() || format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
+    if (end != AV_NOPTS_VALUE && told) {
         d->duration = std::max<int64_t>(0, d->map.toMovie(end));
     } else if (const AVFrame *last = dec.lastFrame()) {
         // Streams without an index only guess their length from the
@@ -107,12 +110,12 @@ int Movie::width() const { return d->width; }
 int Movie::height() const { return d->height; }
 double Movie::ratio() const { return d->height == 0 ? 0.0 : double(d->width) / d->height; }
 double Movie::displayRatio() const { return ratio() * d->sampleAspect; }
-int Movie::timeScale() const { return d->valid() ? d->map.timeScale : 0; }
-qint64 Movie::duration() const { return d->duration; }
-double Movie::durationInSeconds() const { return d->valid() ? double(d->duration) / d->map.timeScale : 0.0; }
+int Movie::timeScale() const { return d->decoder ? d->map.timeScale : 0; }
+qint64 Movie::duration() const { return d->decoder ? d->duration : 0; }
+double Movie::durationInSeconds() const { return d->decoder ? double(d->duration) / d->map.timeScale : 0.0; }
 double Movie::frameRate() const { return d->frameRate; }
 qint64 Movie::frameDuration() const { return d->frameDuration; }
-qint64 Movie::frameCount() { return d->valid() ? d->countFrames() : 0; }
+qint64 Movie::frameCount() { return d->decoder ? d->countFrames() : 0; }
 qint64 Movie::posterTime() const { return d->posterTime; }
 void Movie::setPosterTime(qint64 time) { d->posterTime = time; }
 QImage Movie::posterFrame() { return frameAt(d->posterTime); }
@@ -120,17 +123,30 @@ QList<Track> Movie::tracks() const { return d->tracks; }
 bool Movie::hasAudio() const { return d->audioStream >= 0; }
 
 QImage Movie::frameAt(qint64 time) {
-    if (!d->valid())
-        return QImage();
     return d->imageOf(d->frameAtTime(time));
 }
 
 // ---------------------------------------------------------------------------
 
+bool Movie::Private::valid() {
+    if (validity < 0 && decoder)
+        validity = decoder->decodes() ? 1 : 0;
+    if (validity == 0 && decoder) {
+        error = QStringLiteral("Ce fichier n'est pas une vidéo lisible (aucune image ne peut être décodée)");
+        decoder.reset();
+        file.reset();
+    }
+    return decoder != nullptr;
+}
+
 const AVFrame *Movie::Private::frameAtTime(qint64 time) {
     if (!decoder)
         return nullptr;
-    return decoder->frameAt(map.toPts(clamp(time)));
+    // Any frame that decodes proves the movie valid; a failure asks the first frame.
+    const AVFrame *frame = decoder->frameAt(map.toPts(clamp(time)));
+    if (validity < 0 && frame)
+        validity = 1;
+    return frame || valid() ? frame : nullptr;
 }
 
 QImage Movie::Private::imageOf(const AVFrame *frame) {
@@ -151,7 +167,7 @@ qint64 Movie::Private::countFrames() {
         return frameCount = st->nb_frames;
     // The container does not say: count the video packets on a reader of our own.
     qint64 n = 0;
-    if (auto demuxer = Demuxer::open(file, true)) {
+    if (auto demuxer = Demuxer::open(file)) {
         AVFormatContext *format = demuxer->context();
         const int index = decoder->streamIndex();
         for (unsigned i = 0; i < format->nb_streams; ++i)

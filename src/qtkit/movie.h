@@ -32,7 +32,9 @@ public:
     // The movie, or null when the file is not one this layer can play.
     static std::shared_ptr<Movie> openAsMovie(const QString &path);
 
-    // The file opened, has a video track, its decoder exists and a first frame decoded.
+    // The file opened, has a video track, its decoder exists and a frame
+    // decodes (the first one is decoded here when none has been yet). What a
+    // movie reports before this is asked holds while it stays valid.
     bool isValid() const;
     QString path() const;
     // Why the movie is not valid, in French (empty when it is).

@@ -32,7 +32,10 @@ struct Movie::Private {
     int64_t imagePts = AV_NOPTS_VALUE;
     QImage image;
 
-    bool valid() const { return decoder != nullptr; }
+    int validity = -1; // -1 until a frame has decoded or failed to
+
+    // Valid once a frame has decoded: decodes the first one when none has.
+    bool valid();
     qint64 clamp(qint64 time) const { return std::clamp<qint64>(time, 0, duration); }
     // The frame whose interval holds a movie time (clamped to the movie).
     const AVFrame *frameAtTime(qint64 time);

@@ -169,7 +169,9 @@ bool PlaybackWorker::takeDue(qint64 now, Frame *out) {
 }
 
 void PlaybackWorker::run() {
-    std::unique_ptr<VideoDecoder> decoder = VideoDecoder::open(m_setup.file, VideoDecoder::Options());
+    VideoDecoder::Options options;
+    options.singleFrames = false;
+    std::unique_ptr<VideoDecoder> decoder = VideoDecoder::open(m_setup.file, options);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_decoder = decoder.get();

@@ -8,6 +8,8 @@ namespace QtKit::detail {
 // After a seek, frames before the first key frame would show a half-built
 // picture; streams without any key frame are shown from wherever they start.
 static constexpr int kMaxNonKeyFrames = 600;
+// Beyond this many frames from the key frame, frame threads pay for their delay.
+static constexpr int64_t kLongRun = 12;
 
 int64_t TimeMap::toMovie(int64_t pts) const {
     return av_rescale_q_rnd(pts - origin, timeBase, AVRational{1, timeScale}, AV_ROUND_UP);
@@ -39,6 +41,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     d->m_options = options;
     if (!d->openStream(std::move(file), error))
         return nullptr;
+    if (options.lazyFirstFrame && d->headerOnly() && d->readOrigin())
+        return d;
     d->m_current = d->decodeOne(INT64_MIN);
     if (!d->m_current) {
         if (error)
@@ -50,13 +54,37 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     return d;
 }
 
+// The start of the first key packet, then back to the beginning.
+bool VideoDecoder::readOrigin() {
+    for (int read = 0; read < 1000; ++read) {
+        if (av_read_frame(format(), m_packet.get()) < 0)
+            return false;
+        const bool ours = m_packet->stream_index == m_streamIndex;
+        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+        const int64_t start = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+        av_packet_unref(m_packet.get());
+        if (!ours)
+            continue;
+        if (!key || start == AV_NOPTS_VALUE)
+            return false;
+        m_firstPts = start;
+        m_positioned = true;
+        return seekDemuxer(start, true);
+    }
+    return false;
+}
+
+bool VideoDecoder::decodes() {
+    return m_framesDecoded > 0 || frameAt(m_firstPts) != nullptr;
+}
+
 bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    m_demuxer = Demuxer::open(std::move(file), true, error);
+    m_demuxer = Demuxer::open(std::move(file), error);
     if (!m_demuxer)
         return false;
     m_streamIndex = chooseVideoStream(format());
@@ -68,17 +96,11 @@ bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
         if (int(i) != m_streamIndex && int(i) != m_sinkStream)
             format()->streams[i]->discard = AVDISCARD_ALL;
 
-    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
-    m_codec.reset(avcodec_alloc_context3(codec));
-    if (!m_codec || avcodec_parameters_to_context(m_codec.get(), st->codecpar) < 0)
-        return fail(QStringLiteral("décodeur indisponible"));
-    m_codec->pkt_timebase = st->time_base;
-    int threads = m_options.threads;
-    if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    m_codec->thread_count = threads;
-    m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(m_codec.get(), codec, nullptr) < 0)
+    m_frameCodec.reset();
+    m_sliceCodec.reset();
+    m_codec = nullptr;
+    useCodec(!m_options.singleFrames);
+    if (!m_codec)
         return fail(QStringLiteral("décodeur indisponible"));
     m_packet = newPacket();
     if (!m_packet)
@@ -102,6 +124,44 @@ bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
 }
 
 VideoDecoder::~VideoDecoder() = default;
+
+CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
+    const AVStream *st = stream();
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
+        return nullptr;
+    ctx->pkt_timebase = st->time_base;
+    int threads = m_options.threads;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    ctx->thread_count = threads;
+    ctx->thread_type = frameThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return nullptr;
+    return ctx;
+}
+
+// Switches codec context; the caller flushes it before use.
+void VideoDecoder::useCodec(bool frameThreads) {
+    CodecContextPtr &slot = frameThreads ? m_frameCodec : m_sliceCodec;
+    if (!slot)
+        slot = openCodec(frameThreads);
+    if (slot)
+        m_codec = slot.get();
+    else if (!m_codec)
+        m_codec = (frameThreads ? m_sliceCodec : m_frameCodec).get();
+}
+
+// How many frames a seek to target would decode, from the index; 0 when unknown.
+int64_t VideoDecoder::framesToDecode(int64_t target) const {
+    if (m_frameDuration <= 0)
+        return 0;
+    AVStream *st = stream();
+    const int i = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry *e = i >= 0 ? avformat_index_get_entry(st, i) : nullptr;
+    return e ? (target - e->timestamp) / m_frameDuration : 0;
+}
 
 AVStream *VideoDecoder::stream() const {
     return format()->streams[m_streamIndex];
@@ -128,7 +188,7 @@ void VideoDecoder::setPacketSink(int streamIndex, std::function<void(const AVPac
 }
 
 void VideoDecoder::resetPosition() {
-    avcodec_flush_buffers(m_codec.get());
+    avcodec_flush_buffers(m_codec);
     m_current.reset();
     m_pending.reset();
     m_atEnd = false;
@@ -143,7 +203,7 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
     if (!frame)
         return nullptr;
     for (;;) {
-        int rc = avcodec_receive_frame(m_codec.get(), frame.get());
+        int rc = avcodec_receive_frame(m_codec, frame.get());
         if (rc == 0) {
             int64_t pts = frame->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE)
@@ -176,7 +236,7 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             return nullptr; // the end of the stream, or a codec that gave up
         rc = av_read_frame(format(), m_packet.get());
         if (rc < 0) {
-            avcodec_send_packet(m_codec.get(), nullptr); // drain what the codec still holds
+            avcodec_send_packet(m_codec, nullptr); // drain what the codec still holds
             m_inputDone = true;
             continue;
         }
@@ -187,7 +247,7 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             const bool skippable = m_canSkip && target != INT64_MIN && p != AV_NOPTS_VALUE &&
                                    p <= target - 2 * m_frameDuration;
             m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            avcodec_send_packet(m_codec.get(), m_packet.get()); // a damaged packet is simply lost
+            avcodec_send_packet(m_codec, m_packet.get()); // a damaged packet is simply lost
         } else if (m_sink && m_packet->stream_index == m_sinkStream) {
             m_sink(m_packet.get());
         }
@@ -239,7 +299,9 @@ bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
     // Last resort: read the file again from its beginning.
     std::shared_ptr<MediaFile> file = m_demuxer->file();
     const int sinkStream = m_sinkStream;
-    m_codec.reset();
+    m_codec = nullptr;
+    m_frameCodec.reset();
+    m_sliceCodec.reset();
     m_demuxer.reset();
     if (!openStream(file, nullptr))
         return false;
@@ -249,6 +311,9 @@ bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
 }
 
 const AVFrame *VideoDecoder::seekTo(int64_t target) {
+    // A long way from the key frame is decoded faster with frame threads.
+    if (m_options.singleFrames)
+        useCodec(framesToDecode(target) > kLongRun);
     int64_t step = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream()->time_base));
     int64_t seekPts = target;
     for (int attempt = 0; attempt < 12; ++attempt) {
@@ -291,7 +356,10 @@ const AVFrame *VideoDecoder::frameAt(int64_t target) {
         if (target > cur) {
             if ((m_pending && m_pending->pts > target) || atLastFrame())
                 return m_current.get();
-            if (forwardIsCheap(target)) {
+            // A long way on is quicker from a seek when that brings frame threads in.
+            const bool longRun = m_options.singleFrames && m_codec != m_frameCodec.get() &&
+                                 m_frameDuration > 0 && (target - cur) / m_frameDuration > kLongRun;
+            if (!longRun && forwardIsCheap(target)) {
                 forwardTo(target);
                 return m_current.get();
             }

@@ -35,12 +35,20 @@ struct TimeMap {
 class VideoDecoder {
 public:
     struct Options {
-        int threads = 0;  // 0: as many as the machine has, up to a few
+        int threads = 0;  // 0: as many as the machine has, up to 8
+        // Single frames wanted (posters, steps): decode each frame as soon as
+        // its packet is in, and use frame threads only for long runs after a
+        // seek. Otherwise (playing) frame threads throughout.
+        bool singleFrames = true;
+        // Where the container's header describes the streams, take the start
+        // from the first key packet and decode nothing yet.
+        bool lazyFirstFrame = false;
     };
 
     // Opens the file's first real video stream (cover pictures do not count)
-    // and decodes its first frame. Null, with a French reason, when there is no
-    // such stream, no decoder for it, or no frame can be decoded.
+    // and decodes its first frame (unless lazyFirstFrame applies). Null, with a
+    // French reason, when there is no such stream, no decoder for it, or no
+    // frame can be decoded.
     static std::unique_ptr<VideoDecoder> open(std::shared_ptr<MediaFile> file, const Options &options,
                                               QString *error = nullptr);
     ~VideoDecoder();
@@ -49,6 +57,7 @@ public:
     AVStream *stream() const;
     int streamIndex() const { return m_streamIndex; }
     const std::shared_ptr<MediaFile> &file() const { return m_demuxer->file(); }
+    bool headerOnly() const { return m_demuxer->headerOnly(); }
     int width() const;
     int height() const;
     AVRational sampleAspect() const;
@@ -58,6 +67,8 @@ public:
 
     // The decoded frame the decoder stands on (its pts is the frame's start).
     const AVFrame *current() const { return m_current.get(); }
+    // Whether any frame has decoded (decoding the first one when none has yet).
+    bool decodes();
     // The last frame starting at or before pts; the first frame for a time
     // before it, the last for a time after it. Null when nothing decodes.
     const AVFrame *frameAt(int64_t pts);
@@ -84,6 +95,10 @@ public:
 private:
     VideoDecoder() = default;
     bool openStream(std::shared_ptr<MediaFile> file, QString *error);
+    bool readOrigin();
+    CodecContextPtr openCodec(bool frameThreads) const;
+    void useCodec(bool frameThreads);
+    int64_t framesToDecode(int64_t target) const;
     FramePtr decodeOne(int64_t target);
     void forwardTo(int64_t target);
     bool forwardIsCheap(int64_t target) const;
@@ -92,7 +107,9 @@ private:
 
     Options m_options;
     std::unique_ptr<Demuxer> m_demuxer;
-    CodecContextPtr m_codec;
+    CodecContextPtr m_sliceCodec; // low latency: a frame out for each packet in
+    CodecContextPtr m_frameCodec; // frame threads: more frames per second, later
+    AVCodecContext *m_codec = nullptr; // the one in use
     PacketPtr m_packet;
     int m_streamIndex = -1;
     AVRational m_frameRate{0, 1};

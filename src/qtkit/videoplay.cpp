@@ -22,10 +22,22 @@ VideoPlay::VideoPlay(std::shared_ptr<Movie> movie, QObject *parent) : QObject(pa
     connect(&m_tick, &QTimer::timeout, this, &VideoPlay::tick);
 }
 
+// The views may be the very widget whose key or click led here: they go
+// once that event is over.
+static void dispose(QPointer<VideoView> &view) {
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+    view = nullptr;
+}
+
 VideoPlay::~VideoPlay() {
     stopPlaying();
-    delete m_fullScreen;
-    delete m_view;
+    if (m_canvas)
+        m_canvas->removeEventFilter(this);
+    dispose(m_fullScreen);
+    dispose(m_view);
 }
 
 bool VideoPlay::isValid() const { return m_movie && m_movie->isValid(); }
@@ -270,7 +282,7 @@ QSize VideoPlay::outputSize() const {
 void VideoPlay::showWithin(QWidget *canvas) {
     if (m_canvas)
         m_canvas->removeEventFilter(this);
-    delete m_view;
+    dispose(m_view);
     m_canvas = canvas;
     if (!canvas)
         return;
@@ -330,11 +342,11 @@ void VideoPlay::showImage(const QImage &image) {
 }
 
 void VideoPlay::enterFullScreen() {
-    if (m_fullScreen || !isValid())
+    if (isFullScreen() || !isValid())
         return;
+    dispose(m_fullScreen); // closed by other means than ours
     m_fullScreen = new VideoView(nullptr);
     m_fullScreen->setObjectName(QStringLiteral("FullScreenView"));
-    m_fullScreen->setAttribute(Qt::WA_DeleteOnClose);
     m_fullScreen->setDisplayRatio(m_movie->displayRatio());
     m_fullScreen->setFocusPolicy(Qt::StrongFocus);
     m_fullScreen->setCursor(Qt::BlankCursor);
@@ -356,8 +368,7 @@ void VideoPlay::enterFullScreen() {
 void VideoPlay::exitFullScreen() {
     if (!m_fullScreen)
         return;
-    m_fullScreen->close();
-    delete m_fullScreen;
+    dispose(m_fullScreen);
     if (m_worker)
         m_worker->setOutputSize(outputSize());
     if (m_canvas)

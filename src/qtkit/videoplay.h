@@ -77,7 +77,7 @@ public:
     // the event target (by default the window of the canvas).
     void enterFullScreen();
     void exitFullScreen();
-    bool isFullScreen() const { return m_fullScreen != nullptr; }
+    bool isFullScreen() const { return m_fullScreen && m_fullScreen->isVisible(); }
     void setEventTarget(QObject *target) { m_eventTarget = target; }
     VideoView *view() const { return m_view; }
     VideoView *fullScreenView() const { return m_fullScreen; }

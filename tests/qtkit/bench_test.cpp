@@ -1,0 +1,149 @@
+// Benchmarks of the movie layer on 1080p H.264. Not part of the test run:
+//   test_qtkit --gtest_also_run_disabled_tests --gtest_filter='Bench*'
+// They print their figures; the assertions only catch what is plainly broken.
+
+#include "eventloop.h"
+#include "framework/quoting.h"
+#include "framework/shell.h"
+#include "qtkit/movie.h"
+#include "qtkit/movie_p.h"
+#include "qtkit/movieplayer.h"
+#include "qtkit/videoplay.h"
+#include "support/clips.h"
+#include "support/temphome.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using QtKit::Movie;
+using QtKit::VideoPlay;
+
+namespace {
+
+// Ten seconds of 1080p25 H.264 as a camera or an ordinary encode makes it
+// (CABAC, B-frames, deblocking): key frames every gop frames.
+QString hdClip(int gop) {
+    TestSupport::ClipSpec spec;
+    spec.name = QStringLiteral("bench-1080p-gop%1").arg(gop);
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.duration = 10.0;
+    spec.extraOutputOptions = {QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+                               QString::number(gop), QStringLiteral("-b:v"), QStringLiteral("8M")};
+    return TestSupport::makeClip(spec);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+class Bench : public TestSupport::TempHomeTest {};
+
+} // namespace
+
+TEST_F(Bench, DISABLED_OpenAndPosterFrameAgainstFfmpeg) {
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    struct Flow {
+        const char *what;
+        double at;          // poster time, seconds
+        bool validFirst;    // isValid() asked before the poster, as the import does
+    };
+    const Flow flows[] = {{"isValid, poster at 0", 0.0, true},
+                          {"poster at 5 s", 5.0, false},
+                          {"isValid, poster at 5 s", 5.0, true}};
+    for (int gop : {25, 250}) {
+        const QString path = hdClip(gop);
+        ASSERT_FALSE(path.isEmpty());
+        for (const Flow &flow : flows) {
+            std::vector<double> ours, theirs, theirsJpeg;
+            for (int i = 0; i < 7; ++i) {
+                QElapsedTimer t;
+                t.start();
+                Movie movie(path);
+                if (flow.validFirst) {
+                    ASSERT_TRUE(movie.isValid());
+                }
+                movie.setPosterTime(qint64(flow.at * 12800)); // the clip's time scale
+                const QImage poster = movie.posterFrame();
+                ours.push_back(t.nsecsElapsed() / 1e6);
+                ASSERT_EQ(poster.size(), QSize(1920, 1080));
+
+                const QString q = Framework::QuoteForShell(path);
+                t.restart();
+                Framework::Shell::Run(QStringLiteral("%1 -v error -ss %2 -i %3 -frames:v 1 -f null -")
+                                          .arg(Framework::QuoteForShell(ffmpeg)).arg(flow.at).arg(q));
+                theirs.push_back(t.nsecsElapsed() / 1e6);
+                t.restart();
+                Framework::Shell::Run(QStringLiteral("%1 -v error -y -ss %2 -i %3 -frames:v 1 -f image2 %4")
+                                          .arg(Framework::QuoteForShell(ffmpeg)).arg(flow.at).arg(q)
+                                          .arg(Framework::QuoteForShell(home().path(QStringLiteral("poster.jpg")))));
+                theirsJpeg.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::printf("1080p H.264, key frame every %d frames, open + %s: ours %.1f ms; ffmpeg -ss -i -frames:v 1 "
+                        "-f null %.1f ms (x%.1f), to a JPEG %.1f ms (x%.1f)\n",
+                        gop, flow.what, median(ours), median(theirs), median(theirs) / median(ours),
+                        median(theirsJpeg), median(theirsJpeg) / median(ours));
+        }
+    }
+}
+
+TEST_F(Bench, DISABLED_SteppingCost) {
+    const QString path = hdClip(250);
+    ASSERT_FALSE(path.isEmpty());
+    VideoPlay play(Movie::openAsMovie(path));
+    ASSERT_TRUE(play.isValid());
+    const auto &dec = *play.movie()->d_func()->decoder;
+    play.setCurrentTime(play.sampleDuration() * 100);
+    play.frame();
+    QElapsedTimer t;
+    long long decoded = dec.framesDecoded();
+    t.start();
+    for (int i = 0; i < 50; ++i) {
+        play.nextSample();
+        play.frame();
+    }
+    const double next = t.nsecsElapsed() / 1e6 / 50;
+    const double nextDecoded = double(dec.framesDecoded() - decoded) / 50;
+    decoded = dec.framesDecoded();
+    const long long seeks = dec.seeks();
+    t.restart();
+    for (int i = 0; i < 10; ++i) {
+        play.previousSample();
+        play.frame();
+    }
+    std::printf("1080p H.264, one key frame in 250: next frame %.1f ms (%.1f frames decoded), previous frame "
+                "around frame 145: %.0f ms (%.1f frames decoded, %.1f seeks)\n",
+                next, nextDecoded, t.nsecsElapsed() / 1e6 / 10, double(dec.framesDecoded() - decoded) / 10,
+                double(dec.seeks() - seeks) / 10);
+}
+
+TEST_F(Bench, DISABLED_Playback1080p25ForTenSeconds) {
+    const QString path = hdClip(25);
+    ASSERT_FALSE(path.isEmpty());
+    for (const QSize size : {QSize(198, 132), QSize(960, 560)}) {
+        MoviePlayer player;
+        player.resize(size);
+        player.show();
+        ASSERT_TRUE(player.setMovieFile(path));
+        int shown = 0;
+        QObject::connect(player.videoPlay(), &VideoPlay::timeChanged, [&] { ++shown; });
+        int stops = 0;
+        QObject::connect(&player, &MoviePlayer::stopped, [&] { ++stops; });
+        QElapsedTimer t;
+        t.start();
+        player.play();
+        ASSERT_TRUE(QtKitTest::waitFor([&] { return stops > 0; }, 30000));
+        const double wall = t.nsecsElapsed() / 1e9;
+        std::printf("playback of 10 s of 1080p25 H.264 in a %dx%d player: %.2f s of wall time, "
+                    "%d frames dropped of 250\n",
+                    size.width(), size.height(), wall, player.videoPlay()->droppedFrames());
+        EXPECT_LT(wall, 11.0);
+    }
+}
