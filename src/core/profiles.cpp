@@ -1,5 +1,6 @@
 #include "core/profiles.h"
 
+#include "app/window1.h"
 #include "core/tools.h"
 #include "core/trace.h"
 #include "framework/specialfolders.h"
@@ -106,6 +107,11 @@ void Open_Profile(QComboBox *modele, const QString &category) {
             modele->setCurrentIndex(0);
         }
     }
+}
+
+void Open_Profile(const QString &category) {
+    if (Window1 *w = Window1::current())
+        Open_Profile(w->Modele, category);
 }
 
 QString find_profile(const QString &title) {

@@ -31,6 +31,8 @@ QList<ProfileEntry> ReadProfiles(bool *ok = nullptr);
 // The titles of a category's presets into the quick-model popup. The empty
 // category disables and empties the popup without reading the file.
 void Open_Profile(QComboBox *modele, const QString &category);
+// The same on the main window's quick-model popup Window1.Modele.
+void Open_Profile(const QString &category);
 
 // "options^extension" of the first preset with that title (ignoring case);
 // empty when no preset has it or there is no file.

@@ -2,7 +2,7 @@
 // page by page. With VANTRELO_SCREENSHOTS set to a folder, each page is also
 // saved there as a picture to look at.
 
-#include "appfixture.h"
+#include "support/appfixture.h"
 
 #include "app/tabpanel.h"
 #include "app/window1_layout.h"

@@ -1,4 +1,4 @@
-#include "appfixture.h"
+#include "support/appfixture.h"
 
 #include "app/custombutton.h"
 #include "app/linklabel.h"

@@ -1,0 +1,58 @@
+#include "core/enabling.h"
+
+#include "medialist/joblistview.h"
+#include "app/menubar1.h"
+#include "app/tabpanel.h"
+#include "app/window1.h"
+
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+namespace Module1 {
+
+void deActivate_Windows(bool enabled) {
+    Window1 *w = Window1::current();
+    if (!w)
+        return;
+    if (enabled)
+        w->unsetCursor();
+    else
+        w->setCursor(Qt::WaitCursor);
+    for (QWidget *block : {static_cast<QWidget *>(w->TabPanel1), static_cast<QWidget *>(w->GroupBox3),
+                           static_cast<QWidget *>(w->GroupBox4), static_cast<QWidget *>(w->Listbox2),
+                           static_cast<QWidget *>(w->ListBox1)})
+        if (block)
+            block->setEnabled(enabled);
+    MenuBar1::instance()->setEnabled(enabled);
+}
+
+void Disabled(QWidget *window, bool enabled) {
+    if (!window)
+        return;
+    // The controls are the named widgets; Qt's own inner widgets ("qt_...") follow their owner.
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QMenuBar *>(control) ||
+            qobject_cast<QMenu *>(control))
+            continue;
+        control->setEnabled(enabled);
+    }
+}
+
+BusyWindow::BusyWindow(Mode mode) : m_mode(mode) {
+    if (m_mode == Mode::Blocks)
+        deActivate_Windows(false);
+    else
+        Disabled(Window1::current(), false);
+}
+
+BusyWindow::~BusyWindow() {
+    if (m_mode == Mode::Blocks)
+        deActivate_Windows(true);
+    else
+        Disabled(Window1::current(), true);
+}
+
+} // namespace Module1

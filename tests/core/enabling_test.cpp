@@ -1,0 +1,64 @@
+#include "core/enabling.h"
+#include "support/appfixture.h"
+
+#include "app/tabpanel.h"
+#include "medialist/joblistview.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <stdexcept>
+
+class EnablingTest : public AppTest {};
+
+TEST_F(EnablingTest, BusyLookDisablesTheBlocksAndTheMenuBarWithTheWaitCursor) {
+    Window1 *w = openWindow();
+    QList<QWidget *> blocks{w->TabPanel1, w->GroupBox3, w->GroupBox4, w->Listbox2, w->ListBox1};
+    for (int round = 0; round < 2; ++round) { // twice the same value changes nothing more
+        Module1::deActivate_Windows(false);
+        for (QWidget *b : blocks)
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_FALSE(MenuBar1::instance()->isEnabled());
+        EXPECT_EQ(w->cursor().shape(), Qt::WaitCursor);
+        // What the blocks hold follows them; what stands outside keeps its state.
+        EXPECT_FALSE(w->Codec_video->isEnabled());
+        EXPECT_TRUE(w->MoviePlayer1->isEnabled());
+    }
+    Module1::deActivate_Windows(true);
+    for (QWidget *b : blocks)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(MenuBar1::instance()->isEnabled());
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(w->Codec_video->isEnabled());
+}
+
+TEST_F(EnablingTest, DisabledSwitchesEveryControlAndEnablesEvenTheOnesFoundDisabled) {
+    Window1 *w = openWindow();
+    w->BevelButton1->setEnabled(false);
+    Module1::Disabled(w, false);
+    EXPECT_FALSE(w->BevelButton8->isEnabled());
+    EXPECT_FALSE(w->Codec_video->isEnabled());
+    EXPECT_FALSE(w->MoviePlayer1->isEnabled());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(MenuBar1::instance()->isEnabled());
+    Module1::Disabled(w, true);
+    EXPECT_TRUE(w->BevelButton1->isEnabled());
+    EXPECT_TRUE(w->Codec_video->isEnabled());
+    EXPECT_TRUE(w->MoviePlayer1->isEnabled());
+}
+
+TEST_F(EnablingTest, AFailingJobNeverLeavesTheWindowBusy) {
+    Window1 *w = openWindow();
+    for (auto mode : {Module1::BusyWindow::Mode::Blocks, Module1::BusyWindow::Mode::EveryControl}) {
+        try {
+            Module1::BusyWindow busy(mode);
+            EXPECT_FALSE(w->Codec_video->isEnabled());
+            throw std::runtime_error("échec du travail");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_TRUE(w->Codec_video->isEnabled());
+        EXPECT_TRUE(w->ListBox1->isEnabled());
+        EXPECT_TRUE(MenuBar1::instance()->isEnabled());
+    }
+}
