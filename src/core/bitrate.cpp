@@ -1,9 +1,11 @@
 #include "core/bitrate.h"
 
+#include "app/window1.h"
 #include "core/helpers.h"
 #include "core/tools.h"
 #include "framework/folderitem.h"
 #include "framework/text.h"
+#include "medialist/joblistview.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -33,6 +35,15 @@ int Calculate_bitrate(int, const QStringList &sources) {
         total += std::llround(ms / 1000.0);
     }
     return BitrateForSeconds(total);
+}
+
+int Calculate_bitrate(int preset) {
+    const FileListModel *rows = Window1::instance()->ListBox1->Rows();
+    QStringList ticked;
+    for (int row = 0; row < rows->ListCount(); ++row)
+        if (rows->Ticked(row))
+            ticked << rows->SourcePath(row);
+    return Calculate_bitrate(preset, ticked);
 }
 
 } // namespace Module1

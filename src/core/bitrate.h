@@ -18,4 +18,7 @@ int BitrateForSeconds(qint64 totalSeconds);
 // The preset (500 Vimeo, 100 Youtube) does not change the budget.
 int Calculate_bitrate(int preset, const QStringList &sources);
 
+// The proposal for the ticked rows of the main window's job list.
+int Calculate_bitrate(int preset);
+
 } // namespace Module1

@@ -1,9 +1,12 @@
 #include "core/placeholders.h"
 
+#include "app/window1.h"
 #include "core/helpers.h"
 #include "core/tools.h"
 #include "framework/folderitem.h"
 #include "framework/quoting.h"
+
+#include <QLineEdit>
 
 namespace Module1 {
 
@@ -82,6 +85,10 @@ QString Make_Subtitle(const QString &shellPath, const QString &titleTemplate) {
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     return text;
+}
+
+QString Make_Subtitle(const QString &shellPath) {
+    return Make_Subtitle(shellPath, Window1::instance()->Quicktitle->text());
 }
 
 } // namespace Module1

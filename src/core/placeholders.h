@@ -21,4 +21,7 @@ QString Find_champ(const QString &templ, const QString &shellPath);
 // without line ends. Date codes give empty text when the file has no date.
 QString Make_Subtitle(const QString &shellPath, const QString &titleTemplate);
 
+// The same from the text of the main window's title field (Quicktitle).
+QString Make_Subtitle(const QString &shellPath);
+
 } // namespace Module1

@@ -1,6 +1,8 @@
+#include "app/window1.h"
 #include "core/bitrate.h"
 #include "faketools.h"
 #include "framework/quoting.h"
+#include "medialist/joblistview.h"
 #include "support/clips.h"
 #include "support/temphome.h"
 
@@ -51,6 +53,33 @@ TEST_F(BitrateOfSources, RealClipsAreMeasuredByMediainfo) {
     ASSERT_FALSE(clip.isEmpty());
     const QString copy = TestSupport::copyClipTo(clip, home().path(QStringLiteral("Films/mon clip.mp4")));
     EXPECT_EQ(Module1::Calculate_bitrate(500, {Framework::ShellPath(copy)}), 5000);
+}
+
+TEST_F(BitrateOfSources, TheMainWindowsTickedRowsAreMeasured) {
+    CoreTest::FakeToolFolder tools;
+    tools.addMediainfo({
+        {QStringLiteral("Video;%Duration%|a.mov"), "300400\n"},
+        {QStringLiteral("Video;%Duration%|b.mov"), "300400\n"},
+        {QStringLiteral("Video;%Duration%|long.mov"), "9000000\n"},
+    });
+    Window1 window;
+    FileListModel *rows = window.ListBox1->Rows();
+    EXPECT_EQ(Module1::Calculate_bitrate(500), 0); // an empty list proposes nothing
+    for (const char *name : {"a.mov", "long.mov", "b.mov"}) {
+        FileListRow row;
+        row.SourcePath = Framework::ShellPath(
+            TestSupport::writeFile(home().path(QStringLiteral("Mes films/") + QString::fromLatin1(name)), "x"));
+        rows->AddRow(row);
+    }
+    rows->SetTicked(1, false);
+    EXPECT_EQ(Module1::Calculate_bitrate(100), 789);
+    EXPECT_EQ(tools.calls().size(), 2);
+    // With the long row too, the batch would need less than nothing: the floor.
+    rows->SetTicked(1, true);
+    EXPECT_EQ(Module1::Calculate_bitrate(500), 100);
+    for (int i = 0; i < rows->ListCount(); ++i)
+        rows->SetTicked(i, false);
+    EXPECT_EQ(Module1::Calculate_bitrate(500), 0);
 }
 
 } // namespace

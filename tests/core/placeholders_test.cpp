@@ -1,9 +1,12 @@
+#include "app/window1.h"
 #include "core/placeholders.h"
 #include "faketools.h"
 #include "framework/folderitem.h"
 #include "framework/quoting.h"
 #include "support/clips.h"
 #include "support/temphome.h"
+
+#include <QLineEdit>
 
 using TestSupport::TempHomeTest;
 
@@ -97,6 +100,15 @@ TEST_F(Placeholders, RealMediainfoFillsAFileNameMask) {
                                   Framework::ShellPath(copy)),
               QStringLiteral("MPEG-4_320x240"));
     EXPECT_TRUE(CoreTest::pwnedFiles({QFileInfo(copy).absolutePath()}).isEmpty());
+}
+
+TEST_F(Placeholders, TheTitleComesFromTheMainWindowsTitleField) {
+    CoreTest::FakeToolFolder tools;
+    tools.addMediainfo({{QStringLiteral("General;%Format%"), "MPEG-4\n"}});
+    const QString file = TestSupport::writeFile(home().path(QStringLiteral("Films/vacances.mov")), "x");
+    Window1 window;
+    window.Quicktitle->setText(QStringLiteral(" %B (%C) "));
+    EXPECT_EQ(Module1::Make_Subtitle(Framework::ShellPath(file)), QStringLiteral("vacances (MPEG-4)"));
 }
 
 } // namespace
