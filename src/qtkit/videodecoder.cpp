@@ -119,6 +119,11 @@ bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
     const bool steady = !validRate(st->avg_frame_rate) || !validRate(st->r_frame_rate) ||
                         av_cmp_q(st->avg_frame_rate, st->r_frame_rate) == 0;
     m_canSkip = m_frameDuration > 0 && steady;
+    m_endGuess = AV_NOPTS_VALUE;
+    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
+        m_endGuess = (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0) + st->duration;
+    else if (format()->duration > 0 && format()->duration != AV_NOPTS_VALUE)
+        m_endGuess = av_rescale_q(format()->start_time + format()->duration, AV_TIME_BASE_Q, st->time_base);
     resetPosition();
     return true;
 }
@@ -209,7 +214,11 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             if (pts == AV_NOPTS_VALUE)
                 pts = frame->pts;
             const bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
+            // No key frame for long: read from the start, the stream has none
+            // to give (it refreshes gradually); after a seek, this place is wrong.
             const bool lost = m_skippedNonKey >= kMaxNonKeyFrames;
+            if (lost && m_needKey && !m_fromStart)
+                return nullptr;
             if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !lost) {
                 // Just after a seek a frame without a time cannot be placed:
                 // wait for one that has a time.
@@ -223,6 +232,10 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
                 pts = m_lastPts == AV_NOPTS_VALUE ? 0 : m_lastPts + std::max<int64_t>(1, m_frameDuration);
             m_lastPts = pts;
             frame->pts = pts;
+            // Past the time sought without a key frame: this seek landed too
+            // late, and reading on will not help.
+            if (m_needKey && !key && !m_fromStart && target != INT64_MIN && pts > target)
+                return nullptr;
             if (m_needKey && !key && !lost) {
                 ++m_skippedNonKey;
                 av_frame_unref(frame.get());
@@ -289,13 +302,17 @@ bool VideoDecoder::forwardIsCheap(int64_t target) const {
 bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
     resetPosition();
     ++m_seeks;
+    m_fromStart = toStart;
+    // Back to the very beginning by its byte where the format allows it: a
+    // search by time in a stream without index can land past the first key frame.
+    const bool byBytes = !(format()->iformat->flags & AVFMT_NO_BYTE_SEEK) && !format()->iformat->read_seek2 &&
+                         format()->iformat->read_timestamp;
+    if (toStart && byBytes && av_seek_frame(format(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        return true;
     if (av_seek_frame(format(), m_streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0)
         return true;
     if (!toStart)
         return false;
-    if (!(format()->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
-        av_seek_frame(format(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-        return true;
     // Last resort: read the file again from its beginning.
     std::shared_ptr<MediaFile> file = m_demuxer->file();
     const int sinkStream = m_sinkStream;
@@ -315,7 +332,8 @@ const AVFrame *VideoDecoder::seekTo(int64_t target) {
     if (m_options.singleFrames)
         useCodec(framesToDecode(target) > kLongRun);
     int64_t step = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream()->time_base));
-    int64_t seekPts = target;
+    // Searching from past the end finds nothing better than from the end.
+    int64_t seekPts = m_endGuess != AV_NOPTS_VALUE ? std::min(target, m_endGuess) : target;
     for (int attempt = 0; attempt < 12; ++attempt) {
         const bool toStart = seekPts <= m_firstPts || attempt == 11;
         if (!seekDemuxer(toStart ? m_firstPts : seekPts, toStart)) {

@@ -117,6 +117,8 @@ private:
     bool m_canSkip = false;
     int64_t m_firstPts = 0;
     bool m_positioned = false; // the first frame has given the stream's origin
+    bool m_fromStart = true;   // reading from the beginning, not from a seek
+    int64_t m_endGuess = AV_NOPTS_VALUE; // where the container says the stream ends
 
     FramePtr m_current;
     FramePtr m_pending;        // decoded one frame ahead while looking for a time

@@ -75,6 +75,16 @@ KnownClip mpeg2OpenGop() {
     return c;
 }
 
+KnownClip h264TransportStream() {
+    KnownClip c;
+    c.name = QStringLiteral("h264-ts-longgop");
+    c.container = QStringLiteral("ts");
+    c.duration = 3.0;
+    c.audioStreams = 1;
+    c.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-g"), QStringLiteral("250")};
+    return c;
+}
+
 KnownClip mkvNtsc() {
     KnownClip c;
     c.name = QStringLiteral("mkv-ntsc");

@@ -38,5 +38,6 @@ int frameNumberOf(const QImage &image);
 KnownClip h264LongGop();   // mp4, B-frames, a single key frame in 100 frames
 KnownClip mpeg2OpenGop();  // MPEG-2 program stream, B-frames, open GOPs of 15
 KnownClip mkvNtsc();       // Matroska, 30000/1001, millisecond timestamps
+KnownClip h264TransportStream(); // MPEG-TS, B-frames, a single key frame in 75 frames
 
 } // namespace QtKitTest

@@ -63,21 +63,26 @@ TEST_P(Stepping, NextAndPreviousLandOnEveryFrameInTurn) {
     EXPECT_EQ(play.currentTime(), lastStart);
     EXPECT_EQ(frameNumberOf(play.frame()), frames - 1);
 
+    long long mostSeeks = 0;
     for (qint64 k = frames - 2; k >= 0; --k) {
         const long long decodedBefore = dec.framesDecoded(), seeksBefore = dec.seeks();
         play.previousSample();
         ASSERT_EQ(frameNumberOf(play.frame()), k) << "back to " << k;
-        // One seek to the key frame before, then the frames up to this one
-        // (the codec's threads may have decoded a few more on the way).
-        EXPECT_LE(dec.seeks() - seeksBefore, 2) << k;
+        // The frames from the key frame up to this one (the codec's threads
+        // may have decoded a few more on the way).
         EXPECT_LE(dec.framesDecoded() - decodedBefore, k + 1 + 8) << k;
+        mostSeeks = std::max(mostSeeks, dec.seeks() - seeksBefore);
     }
+    // One seek where the file has an index; streams are searched by time,
+    // which can land past the key frame and take a few more tries.
+    EXPECT_LE(mostSeeks, GetParam().container == QLatin1String("mp4") ? 1 : 4);
     play.previousSample(); // nothing before the first frame
     EXPECT_EQ(play.currentTime(), 0);
     EXPECT_EQ(frameNumberOf(play.frame()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gops, Stepping, ::testing::Values(h264LongGop(), mpeg2OpenGop(), mkvNtsc()),
+INSTANTIATE_TEST_SUITE_P(Gops, Stepping, ::testing::Values(h264LongGop(), mpeg2OpenGop(), mkvNtsc(),
+                                                             h264TransportStream()),
                          [](const auto &info) {
                              QString n = info.param.name;
                              return n.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
@@ -309,4 +314,49 @@ TEST_F(VideoPlayTest, SoundGoesToADeviceWhenThereIsOne) {
     play.play();
     EXPECT_FALSE(play.isSounding());
     play.stop();
+}
+
+// Files cut short, whose index may promise frames that are not there: either
+// not valid, or every way through them comes to an end.
+TEST_F(VideoPlayTest, FilesCutShortComeToAnEnd) {
+    KnownClip faststart = h264LongGop();
+    faststart.name = QStringLiteral("h264-faststart");
+    faststart.extraOutputOptions << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    KnownClip ts = h264LongGop();
+    ts.name = QStringLiteral("h264-ts");
+    ts.container = QStringLiteral("ts");
+    const struct {
+        KnownClip clip;
+        double keep;
+    } cases[] = {{faststart, 0.5}, {faststart, 0.05}, {mkvNtsc(), 0.5}, {ts, 0.5}, {mpeg2OpenGop(), 0.3}};
+    for (const auto &c : cases) {
+        const QString source = makeKnownClip(c.clip);
+        ASSERT_FALSE(source.isEmpty());
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QString what = QStringLiteral("%1 cut to %2").arg(c.clip.name).arg(c.keep);
+        const QString path = TestSupport::writeFile(
+            home().path(QStringLiteral("cut-%1-%2.%3").arg(c.clip.name).arg(int(c.keep * 100)).arg(c.clip.container)),
+            in.read(qint64(in.size() * c.keep)));
+        auto movie = std::make_shared<Movie>(path);
+        if (!movie->isValid())
+            continue; // refused: that is one of the two right answers
+        VideoPlay play(movie);
+        play.setCurrentTime(play.duration());
+        EXPECT_FALSE(play.frame().isNull()) << what.toStdString(); // the last picture there is, whole or not
+        // Frame by frame to the end...
+        play.setCurrentTime(0);
+        qint64 steps = 0;
+        for (qint64 before = -1; play.currentTime() != before && steps < 200; ++steps) {
+            before = play.currentTime();
+            play.nextSample();
+        }
+        EXPECT_LT(steps, 200) << what.toStdString();
+        // ...and playing to the end.
+        play.setCurrentTime(std::max<qint64>(0, play.duration() - play.timeScale() / 2));
+        bool over = false;
+        QObject::connect(&play, &VideoPlay::playingChanged, [&](bool p) { over = !p; });
+        play.play();
+        EXPECT_TRUE(waitFor([&] { return over; }, 5000)) << what.toStdString();
+    }
 }
