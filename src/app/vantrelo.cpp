@@ -1,8 +1,11 @@
 #include "app/vantrelo.h"
 
+#include "app/apropos.h"
+#include "app/logs.h"
 #include "app/menubar1.h"
 #include "app/modulevalues.h"
 #include "app/window1.h"
+#include "core/setup.h"
 #include "medialist/joblistview.h"
 
 #include <QApplication>
@@ -139,17 +142,34 @@ bool Vantrelo::_EditionSupprimersélection_Action() { return true; }
 bool Vantrelo::_EditionSupprimertout_Action() { return true; }
 bool Vantrelo::_EditSelectAll_Action() { return true; }
 bool Vantrelo::_EditionToutdéselectionner_Action() { return true; }
-bool Vantrelo::_FichierAproposdeVantrelo_Action() { return true; }
-bool Vantrelo::_FichierPréférences_Action() { return true; }
 bool Vantrelo::_EncodeItem_Action() { return true; }
 bool Vantrelo::_OutilsExporterXML_Action() { return true; }
 bool Vantrelo::_appmn_editRafraichir_Action() { return true; }
 bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
-bool Vantrelo::_appmn_viewLogsView_Action() { return true; }
 bool Vantrelo::_ParamètresColler_Action() { return true; }
 bool Vantrelo::_ParamètresCopier_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérersélection_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérertout_Action() { return true; }
+
+// The about box and the preferences are modal: the command returns once
+// they are closed.
+bool Vantrelo::_FichierAproposdeVantrelo_Action() {
+    Apropos::instance()->exec();
+    return true;
+}
+
+bool Vantrelo::_FichierPréférences_Action() {
+    Setup setup(Window1::current());
+    setup.exec();
+    return true;
+}
+
+bool Vantrelo::_appmn_viewLogsView_Action() {
+    logs *window = logs::instance();
+    window->show();
+    window->raise();
+    return true;
+}
 
 // Editing and cutting work on the selected row: with none, the command is
 // not handled.

@@ -8,12 +8,16 @@
 #include "app/vantrelo.h"
 #include "app/window1_layout.h"
 #include "app/windowthread.h"
+#include "core/filetypes.h"
 #include "medialist/joblistview.h"
+#include "qtkit/movieplayer.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -231,9 +235,11 @@ QWidget *makeControl(const Control &c, QWidget *parent) {
         return tree;
     }
     case Kind::MoviePlayer: {
-        auto *place = new QFrame(parent);
-        place->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        return place;
+        // Shows no movie and plays nothing until one is put in and started.
+        auto *player = new MoviePlayer(parent);
+        player->setSpeakerVisible(true);
+        player->setStepButtonsVisible(true);
+        return player;
     }
     case Kind::ProgressBar: {
         auto *bar = new QProgressBar(parent);
@@ -282,7 +288,49 @@ void Window1::buildControls() {
     }
 }
 
+void Window1::AcceptFileDrop(const QString &types) {
+    m_dropTypes = types;
+    setAcceptDrops(!types.isEmpty());
+}
+
+namespace {
+
+// A drag the window takes: local files, at least one of an accepted type or
+// a folder (the drop handler tells the user it takes no folders).
+bool acceptsDrag(const QMimeData *data, const QString &types) {
+    if (types.isEmpty() || !data || !data->hasUrls())
+        return false;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir() || FileTypes1::Matches(path, types))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Window1::dragEnterEvent(QDragEnterEvent *event) {
+    if (acceptsDrag(event->mimeData(), m_dropTypes))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Window1::dragMoveEvent(QDragMoveEvent *event) {
+    if (acceptsDrag(event->mimeData(), m_dropTypes))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
 void Window1::dropEvent(QDropEvent *event) {
+    if (!acceptsDrag(event->mimeData(), m_dropTypes)) {
+        event->ignore();
+        return;
+    }
     Event_DropObject(event);
 }
 

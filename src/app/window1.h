@@ -9,6 +9,8 @@
 // stands where the layout table (window1_layout.h) puts it, in content
 // coordinates, whatever group or page holds it.
 
+#include "qtkit/movieplayer.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -18,6 +20,8 @@ class LinkLabel;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QGroupBox;
 class QLabel;
@@ -144,7 +148,7 @@ public:
     QCheckBox *x264_Demuxer = nullptr, *x264_Quicktime = nullptr;
     // Outside the tabs, right column and bottom strip
     QTreeWidget *Listbox2 = nullptr;
-    QWidget *MoviePlayer1 = nullptr; // the movie player's place
+    MoviePlayer *MoviePlayer1 = nullptr;
     QProgressBar *ProgressDVD = nullptr;
     // Non-visual
     QTimer *Timer1 = nullptr;
@@ -155,9 +159,26 @@ public:
     bool QTPlg_isConfig = false;
 
     // ---- Window events ---------------------------------------------------
+    // Prepares the window and restores the settings of the last close.
     void Event_Open();
+    // Saves the settings and quits the application, even when the settings
+    // could not be saved (the user is told so).
     void Event_Close();
     void Event_DropObject(QDropEvent *event);
+
+    // When the eight conversion popups all stand on "Automatique", gives
+    // them the rows of the last close, or the built-in choices when those
+    // are all "Automatique" too, and returns true; otherwise changes nothing
+    // and returns false.
+    bool ismodeauto();
+
+    // The rows of the video codec popup for a list of ffmpeg's video
+    // encoders: "Automatique", then the codec names those encoders provide.
+    static QStringList VideoCodecRows(const QStringList &encoders);
+
+    // Files of these types (FileTypes1 filter text) may be dropped on the
+    // window; folders always reach the drop handler, which refuses them.
+    void AcceptFileDrop(const QString &types);
 
     // ---- Control events ----------------------------------------------------
     // Key handlers get the key as text (Backspace is "\b", Return "\r",
@@ -240,6 +261,8 @@ public:
     void RefreshPicThread_Run();
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -248,5 +271,6 @@ private:
     void bindHandlers();
 
     QWidget *m_content = nullptr;
+    QString m_dropTypes; // empty: no file drops
     static Window1 *s_instance;
 };

@@ -3,7 +3,6 @@
 // that it did nothing (a key not consumed, no menu entry added, no custom
 // painting).
 
-#include "app/menubar1.h"
 #include "app/window1.h"
 
 #include "app/linklabel.h"
@@ -13,23 +12,8 @@
 #include <QLabel>
 #include <QSlider>
 
-// The window's opening. For now only its menu step: the hidden tool commands
-// leave the menus. Restoring the settings comes with the settings file.
-void Window1::Event_Open() {
-    for (QAction *item : {OutilsExporterXML(), appmn_toolsTestModèle(), appmn_viewLogsView()})
-        if (item)
-            item->setVisible(false);
-}
-
-void Window1::Event_Close() {}
 void Window1::Event_DropObject(QDropEvent *) {}
 
-void Window1::BevelButton1_Action() {}
-void Window1::BevelButton2_Action() {}
-void Window1::BevelButton5_Action() {}
-void Window1::BevelButton6_Action() {}
-void Window1::BevelButton7_Action() {}
-void Window1::BevelButton8_Action() {}
 void Window1::BevelButton9_Action() {}
 void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}
@@ -57,7 +41,6 @@ bool Window1::ListBox1_KeyDown(const QString &) { return false; }
 void Window1::ListBox1_Change() {}
 bool Window1::ListBox1_ConstructContextualMenu(QMenu *, int, int) { return false; }
 bool Window1::ListBox1_ContextualMenuAction(QAction *) { return false; }
-void Window1::TabPanel1_Change() {}
 void Window1::Change_name_LostFocus() {}
 bool Window1::Change_name_ConstructContextualMenu(QMenu *, int, int) { return false; }
 bool Window1::Change_name_ContextualMenuAction(QAction *) { return false; }
@@ -81,7 +64,6 @@ void Window1::Title_PosVl_ValueChanged() {}
 void Window1::Title_PosHz_ValueChanged() {}
 void Window1::Title_size_ValueChanged() {}
 void Window1::CheckBox1_Action() {}
-void Window1::CheckBox1_Open() {}
 void Window1::PopMenu_QTEncoder_Open() {}
 void Window1::PopMenu_QTEncoder_Change() {}
 void Window1::PopupMenu12_Open() {}

@@ -5,6 +5,7 @@
 #include "app/tabpanel.h"
 #include "app/window1.h"
 #include "medialist/joblistview.h"
+#include "qtkit/movieplayer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,0 +1,324 @@
+#include "core/settings.h"
+
+#include "app/custombutton.h"
+#include "app/modulevalues.h"
+#include "app/window1.h"
+#include "core/helpers.h"
+#include "core/trace.h"
+#include "framework/specialfolders.h"
+#include "framework/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QSlider>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+
+namespace Module1 {
+
+namespace {
+
+using F = SettingForm;
+
+#define C(member) [](const Window1 &w) -> QWidget * { return w.member; }
+
+std::vector<SettingKey> makeKeys() {
+    return {
+        {"Path", F::Text, C(EditField2)},
+        {"Mask", F::Text, C(Change_name)},
+        {"OtherParam", F::Text, C(otherparam)},
+        {"PathIsSource", F::Boolean, C(CheckBox1)},
+        {"Mode2Pass", F::Boolean, C(mode2pass)},
+        {"DeInterlace", F::Boolean, C(Deinterlace)},
+        {"CopyOnly", F::Boolean, C(CopyOnly)},
+        {"Premux", F::Boolean, C(Premux)},
+        {"ResizeMethod", F::Index, C(ResizeMethod)},
+        {"RemuxFPS", F::Index, C(PopupMenu2)},
+        {"Q_Codec", F::Index, C(PopupMenu3)},
+        {"Q_Quality", F::Slider, C(Slider1)},
+        {"Q_Prefs", F::Boolean, C(CheckBox2)},
+        // The names are crossed over on the "Quicktime" page: "Q_Dimension"
+        // holds the audio popup and "Q_CodecAudio" the size popup. Files
+        // already written read back onto the right popups this way.
+        {"Q_Dimension", F::Index, C(PopupMenu8)},
+        {"Q_CodecAudio", F::Index, C(PopupMenu9)},
+        {"Q_Deinterlace", F::Boolean, C(CheckBox4)},
+        {"Q_Premux", F::Boolean, C(CheckBox5)},
+        {"Join_Width", F::Text, C(video_width)},
+        {"Join_Height", F::Text, C(video_height)},
+        {"Join_Size", F::Index, C(PopupMenu4)},
+        {"Join_Standard", F::Index, C(PopupMenu5)},
+        {"Join_Codec", F::Index, C(PopupMenu6)},
+        {"Join_Quality", F::Slider, C(Slider2)},
+        {"Join_Prefs", F::Boolean, C(CheckBox3)},
+        {"Title_Quicktitle", F::Text, C(Quicktitle)},
+        {"Title_Font", F::FontName, C(PopupMenu7)},
+        {"Title_Size", F::Slider, C(Title_size)},
+        {"Title_PosVl", F::Slider, C(Title_PosVl)},
+        {"Title_PosHz", F::Slider, C(Title_PosHz)},
+        {"Title_ColorR", F::ColorRed, C(CustomButton1)},
+        {"Title_ColorG", F::ColorGreen, C(CustomButton1)},
+        {"Title_ColorB", F::ColorBlue, C(CustomButton1)},
+        {"Default_Codec_video", F::Index, C(Codec_video)},
+        {"Default_Resolution", F::Index, C(Resolution)},
+        {"Default_Bitrate_video", F::Index, C(Bitrate_video)},
+        {"Default_Aspect_Ratio", F::Index, C(Aspect_ratio)},
+        {"Default_Framerate", F::Index, C(Framerate)},
+        {"Default_Codec_audio", F::Index, C(Codec_audio)},
+        {"Default_Sample_rate", F::Index, C(Sample_rate)},
+        {"Default_Bitrate_audio", F::Index, C(Bitrate_audio)},
+        // The chosen exporter's identity and the prepared source's settings.
+        {"Qt_type", F::Text, C(PopMenu_QTEncoder), true},
+        {"Qt_subtype", F::Text, C(PopMenu_QTEncoder), true},
+        {"Qt_manufacturer", F::Text, C(PopMenu_QTEncoder), true},
+        {"Qt_source_video", F::Index, C(PopupMenu10), true},
+        {"Qt_source_audio", F::Index, C(PopupMenu11), true},
+        {"Qt_source_deinterlace", F::Boolean, C(CheckBox7), true},
+        {"Qt_source_samesource", F::Boolean, C(CheckBox6), true},
+        {"x264_mode", F::Index, C(x264_mode)},
+        {"x264_VideoBitrate", F::Text, C(x264_VideoBitrate)},
+        {"x264_modeQP", F::Slider, C(x264_modeQP)},
+        {"x264_dimension", F::Index, C(x264_dimension)},
+        {"x264_dimension_w", F::Text, C(x264_dimension_W)},
+        {"x264_dimension_h", F::Text, C(x264_dimension_h)},
+        {"x264_tune", F::Index, C(x264_tune)},
+        {"x264_preset", F::Index, C(x264_Preset)},
+        {"x264_profile", F::Index, C(x264_Profile)},
+        {"x264_device", F::Index, C(x264_device)},
+        {"x264_AudioCodec", F::Index, C(x264_AudioCodec)},
+        {"x264_AudioBitrate", F::Index, C(x264_AudioBitrate)},
+        {"x264_Framerate", F::Index, C(x264_Framerate)},
+        {"x264_OtherOptions", F::Text, C(x264_OtherOptions)},
+        {"x264_Demuxer", F::Boolean, C(x264_Demuxer)},
+        {"Mode_Preview", F::ModePreview, nullptr},
+    };
+}
+
+#undef C
+
+QString controlText(QWidget *control) {
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    return QString();
+}
+
+void setControlText(QWidget *control, const QString &text) {
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        field->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->isEditable())
+        combo->setEditText(text);
+}
+
+// A stored row: -1 is no selection; a row the popup does not have (a codec
+// since removed, a damaged file) falls back to the first row.
+void selectRow(QComboBox *popup, qint64 row) {
+    if (row == -1)
+        popup->setCurrentIndex(-1);
+    else
+        popup->setCurrentIndex(row >= 0 && row < popup->count() ? int(row) : 0);
+}
+
+int byteOf(const QString &text) {
+    return int(std::clamp<qint64>(Framework::Text::ToInteger(text), 0, 255));
+}
+
+bool exporterChosen(const Window1 &) {
+    // No QuickTime exporter can be chosen yet: its keys stay out of the file.
+    return false;
+}
+
+} // namespace
+
+const std::vector<SettingKey> &SettingsKeys() {
+    static const std::vector<SettingKey> keys = makeKeys();
+    return keys;
+}
+
+const SettingKey *FindSettingKey(const QString &key) {
+    for (const SettingKey &k : SettingsKeys())
+        if (k.key == key)
+            return &k;
+    return nullptr;
+}
+
+QString SettingsPath() {
+    return Framework::SpecialFolder::Preferences() + QStringLiteral("/Vantrelo.settings");
+}
+
+QString SettingText(const SettingKey &key, const Window1 &window) {
+    QWidget *control = key.control ? key.control(window) : nullptr;
+    const QColor colour = key.form == F::ColorRed || key.form == F::ColorGreen || key.form == F::ColorBlue
+                              ? static_cast<CustomButton *>(control)->buttoncolor
+                              : QColor();
+    switch (key.form) {
+    case F::Text:
+    case F::FontName:
+        return controlText(control);
+    case F::Boolean:
+        return Framework::Text::BoolText(static_cast<QCheckBox *>(control)->isChecked());
+    case F::Index:
+        return QString::number(static_cast<QComboBox *>(control)->currentIndex());
+    case F::Slider:
+        return QString::number(static_cast<QSlider *>(control)->value());
+    case F::ColorRed:
+        return QString::number((colour.rgb() >> 16) & 255);
+    case F::ColorGreen:
+        return QString::number((colour.rgb() >> 8) & 255);
+    case F::ColorBlue:
+        return QString::number(colour.rgb() & 255);
+    case F::ModePreview:
+        return QString::number(mode_preview);
+    }
+    return QString();
+}
+
+void ApplySetting(const SettingKey &key, Window1 &window, const QString &text) {
+    QWidget *control = key.control ? key.control(window) : nullptr;
+    const qint64 number = Framework::Text::ToInteger(text);
+    switch (key.form) {
+    case F::Text:
+        setControlText(control, text);
+        break;
+    case F::Boolean:
+        static_cast<QCheckBox *>(control)->setChecked(Framework::Text::TextBool(text));
+        break;
+    case F::Index:
+        selectRow(static_cast<QComboBox *>(control), number);
+        break;
+    case F::Slider: {
+        auto *slider = static_cast<QSlider *>(control);
+        slider->setValue(int(std::clamp<qint64>(number, slider->minimum(), slider->maximum())));
+        break;
+    }
+    case F::FontName: {
+        auto *popup = static_cast<QComboBox *>(control);
+        popup->setCurrentIndex(get_index(popup, text.isEmpty() ? QStringLiteral("Arial") : text));
+        break;
+    }
+    case F::ColorRed:
+    case F::ColorGreen:
+    case F::ColorBlue: {
+        auto *swatch = static_cast<CustomButton *>(control);
+        QColor colour = swatch->buttoncolor;
+        if (key.form == F::ColorRed)
+            colour.setRed(byteOf(text));
+        else if (key.form == F::ColorGreen)
+            colour.setGreen(byteOf(text));
+        else
+            colour.setBlue(byteOf(text));
+        swatch->buttoncolor = colour;
+        swatch->update();
+        break;
+    }
+    case F::ModePreview:
+        mode_preview = int32_t(std::clamp<qint64>(number, INT32_MIN, INT32_MAX));
+        break;
+    }
+}
+
+bool Save_ALLSETTINGS(QString *error) {
+    auto fail = [error](const QString &why) {
+        trace(QStringLiteral("Save_ALLSETTINGS :: réglages non enregistrés : ") + why);
+        if (error)
+            *error = why;
+        return false;
+    };
+    const Window1 *window = Window1::current();
+    if (!window)
+        return fail(QStringLiteral("fenêtre principale absente"));
+    const QString folder = Framework::SpecialFolder::Preferences();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return fail(QStringLiteral("dossier des préférences impossible à créer : ") + folder);
+
+    // Written beside the former file and put in its place only once complete:
+    // a failure halfway leaves the last good settings as they were.
+    QSaveFile file(SettingsPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Preferences"));
+    const bool exporter = exporterChosen(*window);
+    for (const SettingKey &key : SettingsKeys()) {
+        if (key.exporterOnly && !exporter)
+            continue;
+        xml.writeTextElement(key.key, SettingText(key, *window));
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError())
+        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
+    if (!file.commit())
+        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
+    return true;
+}
+
+QString Open_PrefsSettings(const QString &key) {
+    const QString head = QStringLiteral("Open_PrefsSettings(") + key + QStringLiteral(") = ");
+    QFile file(SettingsPath());
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The opening must go on with every other key: an unreadable file
+        // reads as an absent one.
+        trace(head + QStringLiteral("fichier illisible ") + file.errorString());
+        return QString();
+    }
+    // The stream reader keeps a text made only of blanks, which the DOM
+    // drops. The whole file is read: a damaged end makes every key unreadable.
+    QXmlStreamReader xml(&file);
+    enum class Match { None, FirstChild, Done } match = Match::None;
+    bool found = false;
+    bool hasChild = false;
+    QString value;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::DTD)
+            continue;
+        if (match == Match::FirstChild) {
+            // The matching element's first child node: its text, gathered
+            // across the pieces the reader may split it into.
+            if (token == QXmlStreamReader::Characters) {
+                hasChild = true;
+                value += xml.text();
+                continue;
+            }
+            if (token != QXmlStreamReader::EndElement)
+                hasChild = true; // a child that is no text has no value
+            match = Match::Done;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2 && !found && xml.qualifiedName().compare(key, Qt::CaseInsensitive) == 0) {
+                found = true;
+                match = Match::FirstChild;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (xml.hasError()) {
+        trace(head + QStringLiteral("exception XML "));
+        return QString();
+    }
+    if (!found)
+        return QString();
+    if (!hasChild) {
+        trace(head + QStringLiteral("null "));
+        return QString();
+    }
+    trace(head + value);
+    return value;
+}
+
+} // namespace Module1
