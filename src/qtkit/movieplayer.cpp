@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -235,6 +236,13 @@ void MoviePlayer::exitFullScreen() {
 
 bool MoviePlayer::isFullScreen() const {
     return m_play && m_play->isFullScreen();
+}
+
+void MoviePlayer::paintEvent(QPaintEvent *) {
+    // The player's border, in the one-pixel margin the layout leaves.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void MoviePlayer::keyPressEvent(QKeyEvent *event) {

@@ -123,7 +123,9 @@ bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
     if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
         m_endGuess = (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0) + st->duration;
     else if (format()->duration > 0 && format()->duration != AV_NOPTS_VALUE)
-        m_endGuess = av_rescale_q(format()->start_time + format()->duration, AV_TIME_BASE_Q, st->time_base);
+        m_endGuess = av_rescale_q((format()->start_time != AV_NOPTS_VALUE ? format()->start_time : 0) +
+                                      format()->duration,
+                                  AV_TIME_BASE_Q, st->time_base);
     resetPosition();
     return true;
 }
@@ -376,7 +378,7 @@ const AVFrame *VideoDecoder::frameAt(int64_t target) {
                 return m_current.get();
             // A long way on is quicker from a seek when that brings frame threads in.
             const bool longRun = m_options.singleFrames && m_codec != m_frameCodec.get() &&
-                                 m_frameDuration > 0 && (target - cur) / m_frameDuration > kLongRun;
+                                 framesToDecode(target) > kLongRun;
             if (!longRun && forwardIsCheap(target)) {
                 forwardTo(target);
                 return m_current.get();
