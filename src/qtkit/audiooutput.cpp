@@ -10,6 +10,8 @@ namespace QtKit::detail {
 
 // Sound decoded far ahead of the picture is dropped rather than kept forever.
 static constexpr int kMaxBufferedSeconds = 8;
+// The output's own buffer: short, as the picture waits for it.
+static constexpr qint64 kBufferUs = 100000;
 
 AudioBuffer::AudioBuffer(int bytesPerSecond) : m_bytesPerSecond(std::max(1, bytesPerSecond)) {}
 
@@ -66,7 +68,7 @@ AudioOutput::AudioOutput(const QAudioDevice &device, const QAudioFormat &format,
     : QObject(parent), m_format(format),
       m_buffer(std::make_shared<AudioBuffer>(format.bytesForDuration(1000000))) {
     m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(format.bytesForDuration(200000));
+    m_sink->setBufferSize(format.bytesForDuration(kBufferUs));
 }
 
 AudioOutput::~AudioOutput() {
@@ -82,6 +84,10 @@ void AudioOutput::start() {
 void AudioOutput::stop() {
     if (m_sink)
         m_sink->stop();
+}
+
+qint64 AudioOutput::latencyNs() const {
+    return m_format.durationForBytes(int(m_sink->bufferSize())) * 1000;
 }
 
 void AudioOutput::setVolume(double volume) {

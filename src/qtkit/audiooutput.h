@@ -57,6 +57,8 @@ public:
     void start();
     void stop();
     void setVolume(double volume);
+    // How long the output holds sound before it is heard.
+    qint64 latencyNs() const;
 
 private:
     QAudioFormat m_format;

@@ -223,7 +223,9 @@ void VideoPlay::stopPlaying() {
 qint64 VideoPlay::clockNow() const {
     if (!m_clockStarted)
         return m_time;
-    const double seconds = m_clock.nsecsElapsed() / 1e9 * m_rate;
+    // With sound, the picture waits for what the audio output holds before it is heard.
+    const qint64 latency = m_audio ? m_audio->latencyNs() : 0;
+    const double seconds = std::max<qint64>(0, m_clock.nsecsElapsed() - latency) / 1e9 * m_rate;
     return m_clockStart + qint64(seconds * timeScale());
 }
 
@@ -272,11 +274,11 @@ void VideoPlay::tick() {
 // Presentation
 
 QSize VideoPlay::outputSize() const {
-    if (m_fullScreen)
-        return m_fullScreen->displayRect().size();
-    if (m_view)
-        return m_view->displayRect().size();
-    return QSize();
+    const VideoView *view = m_fullScreen ? m_fullScreen.data() : m_view.data();
+    if (!view)
+        return QSize();
+    // In device pixels, so a high-density screen gets a sharp picture.
+    return (QSizeF(view->displayRect().size()) * view->devicePixelRatioF()).toSize();
 }
 
 void VideoPlay::showWithin(QWidget *canvas) {
