@@ -3,6 +3,7 @@
 #include "framework/specialfolders.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QImage>
 #include <optional>
@@ -25,8 +26,9 @@ QImage whiteTransparent(const QImage &in) {
     return img;
 }
 
-// A grey mask: black is opaque, white transparent. Combines with what
-// transparency the picture already has.
+// A grey mask: black is opaque, white transparent, and so is whatever the
+// mask itself has made transparent. Combines with what transparency the
+// picture already has.
 QImage applyMask(const QImage &in, const QPixmap *mask) {
     QImage img = in.convertToFormat(QImage::Format_ARGB32);
     if (!mask)
@@ -36,7 +38,7 @@ QImage applyMask(const QImage &in, const QPixmap *mask) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         const auto *ml = reinterpret_cast<const QRgb *>(m.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const int alpha = std::min(qAlpha(line[x]), 255 - qGray(ml[x]));
+            const int alpha = std::min({qAlpha(line[x]), qAlpha(ml[x]), 255 - qGray(ml[x])});
             line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
         }
     }

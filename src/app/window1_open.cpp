@@ -170,7 +170,10 @@ void Window1::Event_Open() {
     rows->SetHeading(FileListModel::TickColumn, QStringLiteral("Image"));
     rows->SetHeading(FileListModel::SourceColumn, QStringLiteral("Source"));
     rows->SetHeading(FileListModel::DestinationColumn, QStringLiteral("Destination"));
-    ListBox1->SetColumnWidths(QStringLiteral("180,230,") + QString::number(ListBox1->width() - 410));
+    // The destination takes the rest of the list's inner width, its frame
+    // left out, so that no horizontal scroll bar shows for nothing.
+    ListBox1->SetColumnWidths(QStringLiteral("180,230,") +
+                              QString::number(ListBox1->maximumViewportSize().width() - 410));
 
     Open_Profile(Modele, QString());
     EditField2->setText(Framework::ShellPath(Framework::SpecialFolder::Documents()));
