@@ -74,9 +74,9 @@ std::vector<SettingKey> makeKeys() {
         {"Default_Sample_rate", F::Index, C(Sample_rate)},
         {"Default_Bitrate_audio", F::Index, C(Bitrate_audio)},
         // The chosen exporter's identity and the prepared source's settings.
-        {"Qt_type", F::Text, C(PopMenu_QTEncoder), true},
-        {"Qt_subtype", F::Text, C(PopMenu_QTEncoder), true},
-        {"Qt_manufacturer", F::Text, C(PopMenu_QTEncoder), true},
+        {"Qt_type", F::ExporterType, C(PopMenu_QTEncoder), true},
+        {"Qt_subtype", F::ExporterSubtype, C(PopMenu_QTEncoder), true},
+        {"Qt_manufacturer", F::ExporterManufacturer, C(PopMenu_QTEncoder), true},
         {"Qt_source_video", F::Index, C(PopupMenu10), true},
         {"Qt_source_audio", F::Index, C(PopupMenu11), true},
         {"Qt_source_deinterlace", F::Boolean, C(CheckBox7), true},
@@ -176,6 +176,11 @@ QString SettingText(const SettingKey &key, const Window1 &window) {
         return QString::number(colour.rgb() & 255);
     case F::ModePreview:
         return QString::number(mode_preview);
+    case F::ExporterType:
+    case F::ExporterSubtype:
+    case F::ExporterManufacturer:
+        // No exporter can be chosen yet, so these keys are never written.
+        return QString();
     }
     return QString();
 }
@@ -221,6 +226,10 @@ void ApplySetting(const SettingKey &key, Window1 &window, const QString &text) {
     case F::ModePreview:
         mode_preview = int32_t(std::clamp<qint64>(number, INT32_MIN, INT32_MAX));
         break;
+    case F::ExporterType:
+    case F::ExporterSubtype:
+    case F::ExporterManufacturer:
+        break; // the exporter list matches all three codes at once when it opens
     }
 }
 

@@ -24,6 +24,11 @@ enum class SettingForm {
     ColorGreen,
     ColorBlue,
     ModePreview, // Module1::mode_preview
+    // One of the three codes (type, subtype, manufacturer) of the exporter
+    // chosen in PopMenu_QTEncoder; the exporter list reads them back itself.
+    ExporterType,
+    ExporterSubtype,
+    ExporterManufacturer,
 };
 
 struct SettingKey {

@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -371,4 +373,33 @@ TEST_F(LifecycleTest, TheH264PageChoosesMP4) {
     w->Extension->setCurrentText(QStringLiteral("MKV"));
     w->TabPanel1->setCurrentIndex(5);
     EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+}
+
+// The window takes drags of media files of the accepted types, and folders,
+// which its drop handler refuses with a message; nothing else.
+TEST_F(LifecycleTest, TheWindowAcceptsDragsOfMediaFilesAndFolders) {
+    const QString dir = home().path(QStringLiteral("glisser/x"));
+    QDir().mkpath(dir);
+    const QString movie = TestSupport::writeFile(home().path(QStringLiteral("glisser/clip.MOV")), "m");
+    const QString text = TestSupport::writeFile(home().path(QStringLiteral("glisser/notes.txt")), "t");
+    Window1 *w = openWindow();
+    w->show();
+    struct Case {
+        QList<QUrl> urls;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{QUrl::fromLocalFile(movie)}, true},
+        {{QUrl::fromLocalFile(dir)}, true},
+        {{QUrl::fromLocalFile(text)}, false},
+        {{QUrl::fromLocalFile(text), QUrl::fromLocalFile(movie)}, true},
+        {{QUrl(QStringLiteral("https://vantrelo.org/clip.mov"))}, false},
+    };
+    for (const Case &c : cases) {
+        QMimeData data;
+        data.setUrls(c.urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.urls.first().toString().toStdString();
+    }
 }
