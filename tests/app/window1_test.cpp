@@ -45,7 +45,7 @@ bool isOfKind(QWidget *w, Kind kind) {
     case Kind::TabPanel: return qobject_cast<TabPanel *>(w);
     case Kind::ListBox: return qobject_cast<JobListView *>(w);
     case Kind::TreeList: return qobject_cast<QTreeWidget *>(w);
-    case Kind::MoviePlayer: return w != nullptr;
+    case Kind::MoviePlayer: return qobject_cast<MoviePlayer *>(w);
     case Kind::ProgressBar: return qobject_cast<QProgressBar *>(w);
     }
     return false;
@@ -174,6 +174,11 @@ TEST_F(Window1Test, WindowFrameAndNonVisualParts) {
     EXPECT_EQ(w.Listbox2->dragDropMode(), QAbstractItemView::NoDragDrop);
     EXPECT_EQ(w.MoviePlayer1->objectName(), QStringLiteral("MoviePlayer1"));
     EXPECT_TRUE(w.MoviePlayer1->isVisible());
+    // The player shows no movie and plays nothing by itself.
+    EXPECT_EQ(w.MoviePlayer1->movie(), nullptr);
+    EXPECT_FALSE(w.MoviePlayer1->isPlaying());
+    EXPECT_TRUE(w.MoviePlayer1->speakerVisible());
+    EXPECT_TRUE(w.MoviePlayer1->stepButtonsVisible());
     EXPECT_FALSE(w.ProgressDVD->isVisible());
     EXPECT_EQ(w.ProgressDVD->maximum(), 100);
     EXPECT_EQ(w.ProgressDVD->value(), 0);
