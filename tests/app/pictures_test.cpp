@@ -15,14 +15,13 @@ TEST(Pictures, TheTenPicturesLieInTheResourcesFolder) {
 }
 
 TEST(Pictures, LoadedOnceAndSharedWithMasksApplied) {
-    const int before = Pictures::filesRead();
+    // Whether or not an earlier test loaded it, once loaded the logo is never read again.
     const QPixmap *logo = Pictures::logo();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->size(), QSize(136, 156));
-    // The logo and its mask were read: two files.
-    EXPECT_EQ(Pictures::filesRead() - before, 2);
+    const int reads = Pictures::filesRead();
     EXPECT_EQ(Pictures::logo(), logo);
-    EXPECT_EQ(Pictures::filesRead() - before, 2);
+    EXPECT_EQ(Pictures::filesRead(), reads);
 
     const QPixmap *disc = Pictures::disquedvd64x();
     ASSERT_NE(disc, nullptr);
