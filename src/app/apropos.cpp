@@ -48,7 +48,7 @@ Apropos::Apropos(QWidget *parent) : QDialog(parent) {
     title.setBold(true);
     title.setPointSize(16);
     StaticText1->setFont(title);
-    StaticText2 = label(this, "StaticText2", 162, 113, 217, 20, QStringLiteral("© 2025 L'équipe Vantrelo"));
+    StaticText2 = label(this, "StaticText2", 162, 113, 217, 20, QStringLiteral("© 2026 L'équipe Vantrelo"));
     Version = label(this, "Version", 162, 59, 217, 20, QStringLiteral("Version"));
     ImageWell1 = label(this, "ImageWell1", 20, 14, 136, 156, QString());
     ImageWell1->setAlignment(Qt::AlignCenter);
