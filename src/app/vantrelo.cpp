@@ -6,6 +6,8 @@
 #include "app/modulevalues.h"
 #include "app/window1.h"
 #include "core/setup.h"
+#include "engine/encode.h"
+#include "medialist/import.h"
 #include "medialist/joblistview.h"
 
 #include <QApplication>
@@ -132,9 +134,6 @@ bool Vantrelo::_FichierQuitter_Action() {
     return true;
 }
 
-bool Vantrelo::_ImportationAutomatique_Action() { return true; }
-bool Vantrelo::_ImportationFichier_Action() { return true; }
-bool Vantrelo::_ImportationDossier_Action() { return true; }
 bool Vantrelo::_AffichagePetit_Action() { return true; }
 bool Vantrelo::_AffichageMoyen_Action() { return true; }
 bool Vantrelo::_AffichageGrand_Action() { return true; }
@@ -142,7 +141,6 @@ bool Vantrelo::_EditionSupprimersélection_Action() { return true; }
 bool Vantrelo::_EditionSupprimertout_Action() { return true; }
 bool Vantrelo::_EditSelectAll_Action() { return true; }
 bool Vantrelo::_EditionToutdéselectionner_Action() { return true; }
-bool Vantrelo::_EncodeItem_Action() { return true; }
 bool Vantrelo::_OutilsExporterXML_Action() { return true; }
 bool Vantrelo::_appmn_editRafraichir_Action() { return true; }
 bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
@@ -150,6 +148,28 @@ bool Vantrelo::_ParamètresColler_Action() { return true; }
 bool Vantrelo::_ParamètresCopier_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérersélection_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérertout_Action() { return true; }
+
+// The imports and the conversion run as the buttons run them, but leave the
+// window and the menu bar enabled.
+bool Vantrelo::_ImportationAutomatique_Action() {
+    Module1::import_auto();
+    return true;
+}
+
+bool Vantrelo::_ImportationFichier_Action() {
+    Module1::import_file();
+    return true;
+}
+
+bool Vantrelo::_ImportationDossier_Action() {
+    Module1::import_dir();
+    return true;
+}
+
+bool Vantrelo::_EncodeItem_Action() {
+    Module1::Encode();
+    return true;
+}
 
 // The about box and the preferences are modal: the command returns once
 // they are closed.

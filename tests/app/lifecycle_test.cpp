@@ -294,6 +294,28 @@ TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
     }
 }
 
+// The menu's "Convertir" and its three imports run the same jobs as the
+// buttons, with the window and the menu bar left enabled.
+TEST_F(LifecycleTest, MenuItemsRunTheButtonsJobsWithoutDisabling) {
+    Window1 *w = openWindow();
+    w->show();
+    for (const char *item : {"EncodeItem", "ImportationFichier", "ImportationDossier", "ImportationAutomatique"}) {
+        bool ran = false;
+        Framework::Script script;
+        script.msgBox = [&](const QString &text) {
+            ran = true;
+            EXPECT_EQ(text, QStringLiteral("Cette fonction n'est pas encore disponible.")) << item;
+            EXPECT_TRUE(w->BevelButton1->isEnabled()) << item;
+            EXPECT_TRUE(w->Codec_video->isEnabled()) << item;
+            EXPECT_TRUE(App()->MenuBar()->isEnabled()) << item;
+        };
+        Framework::SetScript(&script);
+        App()->MenuBar()->FindItem(QString::fromUtf8(item))->trigger();
+        Framework::SetScript(nullptr);
+        EXPECT_TRUE(ran) << item;
+    }
+}
+
 // After an import button every control is enabled, even those that were not.
 TEST_F(LifecycleTest, ImportButtonsEnableEveryControlAfterwards) {
     TestSupport::ScriptedDialogs script;
