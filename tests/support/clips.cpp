@@ -25,6 +25,16 @@ static QString realTool(const char *name) {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// Waits for a tool run; one that has not ended in two minutes is killed and
+// counts as failed (QProcess reports a still running process as a normal exit 0).
+static bool finished(QProcess &p) {
+    if (p.waitForFinished(120000))
+        return true;
+    p.kill();
+    p.waitForFinished(5000);
+    return false;
+}
+
 static QString cacheDir() {
     const QString dir = binDir() + QStringLiteral("/../tests/clips");
     QDir().mkpath(dir);
@@ -124,9 +134,10 @@ QString makeClip(const ClipSpec &spec) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(realTool("ffmpeg"), QStringList(args) << partial);
-    p.waitForFinished(120000);
+    // A run that has not ended made half a clip: it must not enter the cache.
+    const bool ended = finished(p);
     const QString out = QString::fromUtf8(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(partial)) {
+    if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(partial)) {
         QFile::remove(partial);
         ADD_FAILURE() << "clip maker failed: " << args.join(QLatin1Char(' ')).toStdString() << "\n" << out.toStdString();
         return QString();
@@ -172,8 +183,7 @@ ProbeInfo probe(const QString &path, bool countFrames) {
         args << QStringLiteral("-count_frames");
     QProcess p;
     p.start(realTool("ffprobe"), args << path);
-    p.waitForFinished(120000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!finished(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return info;
     const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     info.ok = true;
