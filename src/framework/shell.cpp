@@ -28,6 +28,7 @@ void Shell::prepare(const QString &commandLine) {
     m_errorCode = 0;
     m_stopped = false;
     m_pgid = 0;
+    m_decoder.resetState();
     m_process.setProgram(QStringLiteral("/bin/sh"));
     m_process.setArguments({QStringLiteral("-c"), commandLine});
 }
@@ -56,7 +57,7 @@ void Shell::Start(const QString &commandLine) {
 }
 
 QString Shell::ReadAll() {
-    return QString::fromUtf8(m_process.readAll());
+    return m_decoder.decode(m_process.readAll());
 }
 
 bool Shell::IsRunning() const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringDecoder>
 
 namespace Framework {
 
@@ -47,6 +48,8 @@ private:
     void prepare(const QString &commandLine);
     void signalGroup(int sig);
     QProcess m_process;
+    // Keeps a character whose bytes arrive in two reads whole.
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
     QString m_result;
     int m_errorCode = 0;
     bool m_stopped = false;

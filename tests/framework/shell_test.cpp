@@ -73,6 +73,22 @@ TEST_F(ShellTest, AsynchronousRunReadsWhatIsNew) {
     EXPECT_FALSE(sh.WasStopped());
 }
 
+TEST_F(ShellTest, ACharacterSplitBetweenTwoReadsComesOutWhole) {
+    Shell sh;
+    // "é" is two bytes in UTF-8; the second arrives after a first read.
+    sh.Start(QStringLiteral("printf 'caf\\303'; sleep 0.4; printf '\\251'"));
+    QString text;
+    for (int i = 0; i < 100 && text.isEmpty(); ++i) {
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        text = sh.ReadAll();
+    }
+    EXPECT_EQ(text, QStringLiteral("caf"));
+    ASSERT_TRUE(sh.WaitForFinished(5000));
+    text += sh.ReadAll();
+    EXPECT_EQ(text, QStringLiteral("café"));
+}
+
 TEST_F(ShellTest, StopEndsTheRunAndItsChildrenAtOnce) {
     const QString pidFile = home().path(QStringLiteral("child.pid"));
     Shell sh;
