@@ -63,6 +63,30 @@ TEST(TsMuxerMeta, PlansACopyKeepingThePids) {
         << plan.args.size();
 }
 
+TEST(TsMuxerMeta, ASourceWithoutPidsGivesItsTracksByKind) {
+    // mediainfo numbers a Matroska file's tracks 1 and 2; ffprobe gives them no PID.
+    std::string error;
+    const auto meta = TsMuxer::parseMeta("MUXOPT --vbr\n"
+                                         "V_MPEG4/ISO/AVC, \"/s.mkv\", fps=25, track=1\n"
+                                         "A_AC3, \"/s.mkv\", track=2\n",
+                                         error);
+    ASSERT_TRUE(meta) << error;
+    const std::map<std::string, std::vector<TsMuxer::SourceStream>> streams{
+        {"/s.mkv", {{0, -1, "video", "h264"}, {1, -1, "audio", "ac3"}}}};
+    const TsMuxer::Plan plan = TsMuxer::planMux(*meta, streams, "/d/clip.ts", "/d/partial");
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    const std::vector<std::string> tail(plan.args.end() - 9, plan.args.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"-map", "0:0", "-map", "0:1", "-c", "copy", "-f", "mpegts", "/d/partial"}));
+
+    // A PID that the source does have still picks exactly that stream.
+    const std::map<std::string, std::vector<TsMuxer::SourceStream>> withPids{
+        {"/s.mkv", {{0, 1, "video", "h264"}, {1, 7, "audio", "ac3"}, {2, 2, "audio", "ac3"}}}};
+    const TsMuxer::Plan byPid = TsMuxer::planMux(*meta, withPids, "/d/clip.ts", "/d/partial");
+    ASSERT_TRUE(byPid.error.empty()) << byPid.error;
+    EXPECT_NE(std::find(byPid.args.begin(), byPid.args.end(), "0:2"), byPid.args.end());
+    EXPECT_EQ(std::find(byPid.args.begin(), byPid.args.end(), "0:1"), byPid.args.end());
+}
+
 class TsMuxerRun : public TestSupport::TempHomeTest {
 protected:
     static QString tsMuxeR() { return Framework::ShellPath(TestSupport::binDir() + QStringLiteral("/tsMuxeR")); }

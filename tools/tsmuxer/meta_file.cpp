@@ -194,16 +194,22 @@ Plan planMux(const Meta &meta, const std::map<std::string, std::vector<SourceStr
         const std::string wanted = t.kind() == 'v' ? "video" : t.kind() == 'a' ? "audio" : "subtitle";
         const std::optional<int> id = t.trackId();
 
-        const SourceStream *stream = nullptr;
-        for (const SourceStream &s : list) {
-            if (used.count({input, s.index}))
-                continue;
-            if (id ? s.id == *id : s.type == wanted) {
-                stream = &s;
-                break;
-            }
-        }
+        auto firstFree = [&](bool byId) -> const SourceStream * {
+            for (const SourceStream &s : list)
+                if (!used.count({input, s.index}) && (byId ? s.id == *id : s.type == wanted))
+                    return &s;
+            return nullptr;
+        };
         const std::string label = t.codec + (id ? " (track=" + std::to_string(*id) + ")" : std::string());
+        const SourceStream *stream = firstFree(id.has_value());
+        // A source without PIDs (Matroska, or a track number mediainfo gave
+        // for another numbering): its tracks are taken by kind, in order.
+        if (!stream && id && std::none_of(list.begin(), list.end(), [&](const SourceStream &s) { return s.id == *id; })) {
+            stream = firstFree(false);
+            if (stream)
+                plan.notes.push_back("piste " + label + " : aucun flux de ce numéro dans " + t.source +
+                                     ", flux " + std::to_string(stream->index) + " pris");
+        }
         if (!stream) {
             if (t.kind() == 'v') {
                 plan.error = "piste vidéo " + label + " absente de " + t.source;
