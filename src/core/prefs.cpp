@@ -1,5 +1,6 @@
 #include "core/prefs.h"
 
+#include "core/keyfile.h"
 #include "core/trace.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
@@ -7,10 +8,8 @@
 #include "framework/text.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 #include <QThread>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <atomic>
 
@@ -54,44 +53,12 @@ static void reportDamagedFile(const QString &key, const QString &why) {
 }
 
 QString Open_Prefs(const QString &key) {
-    QFile file(PrefsPath());
-    if (!file.exists())
-        return QString();
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportDamagedFile(key, file.errorString());
+    const KeyValue read = ReadKeyValue(PrefsPath(), key);
+    if (read.status == KeyValue::Unreadable || read.status == KeyValue::Malformed) {
+        reportDamagedFile(key, read.error);
         return QString();
     }
-    // Read with the stream reader: a value made of blanks keeps them. The
-    // whole document is read, as a malformed end makes the file unreadable.
-    QXmlStreamReader xml(&file);
-    QString value;
-    bool found = false;
-    bool inMatch = false; // reading the matching element's first child
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Characters) {
-            if (inMatch)
-                value += xml.text(); // text and CDATA pieces of one text node
-            continue;
-        }
-        // Anything else ends the first child.
-        inMatch = false;
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2 && !found && xml.qualifiedName().compare(key, Qt::CaseInsensitive) == 0) {
-                found = true;
-                inMatch = true;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (xml.hasError()) {
-        reportDamagedFile(key, xml.errorString());
-        return QString();
-    }
-    return value;
+    return read.value;
 }
 
 qint64 Open_PrefsInteger(const QString &key) {

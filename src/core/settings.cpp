@@ -4,6 +4,7 @@
 #include "app/modulevalues.h"
 #include "app/window1.h"
 #include "core/helpers.h"
+#include "core/keyfile.h"
 #include "core/trace.h"
 #include "framework/specialfolders.h"
 #include "framework/text.h"
@@ -11,12 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QSlider>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 
@@ -273,61 +272,27 @@ bool Save_ALLSETTINGS(QString *error) {
 
 QString Open_PrefsSettings(const QString &key) {
     const QString head = QStringLiteral("Open_PrefsSettings(") + key + QStringLiteral(") = ");
-    QFile file(SettingsPath());
-    if (!file.exists())
+    const KeyValue read = ReadKeyValue(SettingsPath(), key);
+    switch (read.status) {
+    case KeyValue::Absent:
         return QString();
-    if (!file.open(QIODevice::ReadOnly)) {
+    case KeyValue::Unreadable:
         // The opening must go on with every other key: an unreadable file
         // reads as an absent one.
-        trace(head + QStringLiteral("fichier illisible ") + file.errorString());
+        trace(head + QStringLiteral("fichier illisible ") + read.error);
         return QString();
-    }
-    // The stream reader keeps a text made only of blanks, which the DOM
-    // drops. The whole file is read: a damaged end makes every key unreadable.
-    QXmlStreamReader xml(&file);
-    enum class Match { None, FirstChild, Done } match = Match::None;
-    bool found = false;
-    bool hasChild = false;
-    QString value;
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::DTD)
-            continue;
-        if (match == Match::FirstChild) {
-            // The matching element's first child node: its text, gathered
-            // across the pieces the reader may split it into.
-            if (token == QXmlStreamReader::Characters) {
-                hasChild = true;
-                value += xml.text();
-                continue;
-            }
-            if (token != QXmlStreamReader::EndElement)
-                hasChild = true; // a child that is no text has no value
-            match = Match::Done;
-        }
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 2 && !found && xml.qualifiedName().compare(key, Qt::CaseInsensitive) == 0) {
-                found = true;
-                match = Match::FirstChild;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (xml.hasError()) {
+    case KeyValue::Malformed:
         trace(head + QStringLiteral("exception XML "));
         return QString();
+    case KeyValue::Found:
+        break;
     }
-    if (!found)
-        return QString();
-    if (!hasChild) {
+    if (!read.hasChild) {
         trace(head + QStringLiteral("null "));
         return QString();
     }
-    trace(head + value);
-    return value;
+    trace(head + read.value);
+    return read.value;
 }
 
 } // namespace Module1
