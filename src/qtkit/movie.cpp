@@ -83,6 +83,10 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     // However short the file says it is, its first frame is there.
     d->duration = std::max(d->duration, d->frameDuration);
 
+    // Finding the last frame may have opened the file afresh (streams that
+    // cannot seek back to their start): the reader read above is gone.
+    format = dec.format();
+
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters *par = format->streams[i]->codecpar;
         Track t;

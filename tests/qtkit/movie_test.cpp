@@ -129,6 +129,29 @@ TEST_F(MovieTest, PosterFrameFollowsThePosterTime) {
     EXPECT_EQ(frameNumberOf(movie.posterFrame()), 99);
 }
 
+// Bare streams keep no index: their length is found by reading the file
+// again to its end, and the movie still describes the streams it has.
+TEST_F(MovieTest, BareStreamsOpenWithTheirLengthAndTrack) {
+    const struct {
+        KnownClip clip;
+        const char *codec;
+    } cases[] = {{plain("raw-h264", "h264"), "h264"}, {plain("raw-m2v", "m2v", "25", "mpeg2video"), "mpeg2video"}};
+    for (const auto &c : cases) {
+        const QString path = makeKnownClip(c.clip);
+        ASSERT_FALSE(path.isEmpty());
+        for (int again = 0; again < 3; ++again) {
+            Movie movie(path);
+            ASSERT_TRUE(movie.isValid()) << c.codec;
+            EXPECT_NEAR(movie.durationInSeconds(), c.clip.duration, 0.06) << c.codec;
+            EXPECT_EQ(movie.frameCount(), 50) << c.codec;
+            const QList<QtKit::Track> tracks = movie.tracks();
+            ASSERT_EQ(tracks.size(), 1) << c.codec;
+            EXPECT_EQ(tracks.first().type, QtKit::Track::Type::Video) << c.codec;
+            EXPECT_EQ(tracks.first().codec, QString::fromLatin1(c.codec));
+        }
+    }
+}
+
 TEST_F(MovieTest, ListsItsTracksWithTheirKinds) {
     TestSupport::ClipSpec spec;
     spec.container = QStringLiteral("mkv");
