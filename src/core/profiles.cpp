@@ -84,6 +84,18 @@ QList<ProfileEntry> ReadProfiles(bool *ok) {
     return presets;
 }
 
+// Every element of that name whose text equals text (letter case aside), with
+// its preset and its place there, in file order.
+static QList<QPair<ProfileEntry, qsizetype>> elementsWith(const QString &name, const QString &text) {
+    QList<QPair<ProfileEntry, qsizetype>> found;
+    const QString wanted = text.toLower();
+    for (const ProfileEntry &preset : ReadProfiles())
+        for (qsizetype i = 0; i < preset.names.size(); ++i)
+            if (preset.names.at(i).compare(name, Qt::CaseInsensitive) == 0 && preset.texts.at(i).toLower() == wanted)
+                found.append({preset, i});
+    return found;
+}
+
 void Open_Profile(QComboBox *modele, const QString &category) {
     if (category.isEmpty()) {
         modele->setEnabled(false);
@@ -92,20 +104,14 @@ void Open_Profile(QComboBox *modele, const QString &category) {
     }
     modele->clear();
     modele->setEnabled(true);
-    const QString wanted = category.toLower();
-    for (const ProfileEntry &preset : ReadProfiles()) {
-        for (qsizetype i = 0; i < preset.names.size(); ++i) {
-            if (preset.names.at(i).compare(QStringLiteral("type"), Qt::CaseInsensitive) != 0 ||
-                preset.texts.at(i).toLower() != wanted)
-                continue;
-            // A preset without a title after its category is left out.
-            if (i + 1 >= preset.texts.size() || preset.texts.at(i + 1).isEmpty()) {
-                trace(QStringLiteral("profile.xml : modèle sans intitulé ignoré"));
-                continue;
-            }
-            modele->addItem(preset.texts.at(i + 1));
-            modele->setCurrentIndex(0);
+    for (const auto &[preset, i] : elementsWith(QStringLiteral("type"), category)) {
+        // A preset without a title after its category is left out.
+        if (i + 1 >= preset.texts.size() || preset.texts.at(i + 1).isEmpty()) {
+            trace(QStringLiteral("profile.xml : modèle sans intitulé ignoré"));
+            continue;
         }
+        modele->addItem(preset.texts.at(i + 1));
+        modele->setCurrentIndex(0);
     }
 }
 
@@ -115,19 +121,13 @@ void Open_Profile(const QString &category) {
 }
 
 QString find_profile(const QString &title) {
-    const QString wanted = title.toLower();
-    for (const ProfileEntry &preset : ReadProfiles()) {
-        for (qsizetype i = 0; i < preset.names.size(); ++i) {
-            if (preset.names.at(i).compare(QStringLiteral("intitule"), Qt::CaseInsensitive) != 0 ||
-                preset.texts.at(i).toLower() != wanted)
-                continue;
-            // A preset missing its options or extension counts as absent.
-            if (i + 2 >= preset.texts.size()) {
-                trace(QStringLiteral("profile.xml : modèle incomplet ignoré : ") + title);
-                continue;
-            }
-            return preset.texts.at(i + 1) + QLatin1Char('^') + preset.texts.at(i + 2);
+    for (const auto &[preset, i] : elementsWith(QStringLiteral("intitule"), title)) {
+        // A preset missing its options or extension counts as absent.
+        if (i + 2 >= preset.texts.size()) {
+            trace(QStringLiteral("profile.xml : modèle incomplet ignoré : ") + title);
+            continue;
         }
+        return preset.texts.at(i + 1) + QLatin1Char('^') + preset.texts.at(i + 2);
     }
     return QString();
 }
