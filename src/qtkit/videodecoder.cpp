@@ -221,9 +221,10 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             const bool lost = m_skippedNonKey >= kMaxNonKeyFrames;
             if (lost && m_needKey && !m_fromStart)
                 return nullptr;
-            if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !lost) {
+            if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !lost && !m_fromStart) {
                 // Just after a seek a frame without a time cannot be placed:
-                // wait for one that has a time.
+                // wait for one that has a time. Read from the start, it is
+                // the first frame.
                 m_needKey = m_needKey && !key;
                 ++m_skippedNonKey;
                 av_frame_unref(frame.get());
@@ -231,7 +232,8 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             }
             // Frames are found by their start: keep the starts strictly rising.
             if (pts == AV_NOPTS_VALUE || (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts))
-                pts = m_lastPts == AV_NOPTS_VALUE ? 0 : m_lastPts + std::max<int64_t>(1, m_frameDuration);
+                pts = m_lastPts == AV_NOPTS_VALUE ? (m_positioned ? m_firstPts : 0)
+                                                  : m_lastPts + std::max<int64_t>(1, m_frameDuration);
             m_lastPts = pts;
             frame->pts = pts;
             // Past the time sought without a key frame: this seek landed too
