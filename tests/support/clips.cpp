@@ -120,8 +120,13 @@ static QStringList recipe(const ClipSpec &s, const QString &srtPath) {
 QString makeClip(const ClipSpec &spec) {
     const QString dir = cacheDir();
     const QString srt = dir + QStringLiteral("/subtitle.srt");
-    if (spec.subtitle && !QFileInfo::exists(srt))
-        writeFile(srt, "1\n00:00:00,000 --> 00:00:01,000\nBonjour\n\n2\n00:00:01,000 --> 00:00:02,000\nAu revoir\n\n");
+    if (spec.subtitle && !QFileInfo::exists(srt)) {
+        // Renamed into place whole: another test program may be reading it already.
+        const QString partial = srt + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        writeFile(partial, "1\n00:00:00,000 --> 00:00:01,000\nBonjour\n\n2\n00:00:01,000 --> 00:00:02,000\nAu revoir\n\n");
+        if (!QFile::rename(partial, srt))
+            QFile::remove(partial); // the other program's copy is in place
+    }
     const QStringList args = recipe(spec, srt);
     const QByteArray key = QCryptographicHash::hash(args.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     const QString path = dir + QLatin1Char('/') + spec.name + QLatin1Char('-') + QString::fromLatin1(key) +
