@@ -308,9 +308,10 @@ bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
     ++m_seeks;
     m_fromStart = toStart;
     // Back to the very beginning by its byte where the format allows it: a
-    // search by time in a stream without index can land past the first key frame.
-    const bool byBytes = !(format()->iformat->flags & AVFMT_NO_BYTE_SEEK) && !format()->iformat->read_seek2 &&
-                         format()->iformat->read_timestamp;
+    // search by time in a stream without index (a bare stream, which has no
+    // seek of its own either) can land past the first key frame.
+    const AVInputFormat *in = format()->iformat;
+    const bool byBytes = !(in->flags & AVFMT_NO_BYTE_SEEK) && !in->read_seek2 && (in->read_timestamp || !in->read_seek);
     if (toStart && byBytes && av_seek_frame(format(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
         return true;
     if (av_seek_frame(format(), m_streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0)

@@ -41,8 +41,9 @@ std::vector<ClipCase> clipCases() {
         {plain("avi-mpeg4", "avi"), 25, 1, true},      // one unit per frame
         {plain("ts-h264", "ts"), 90000, 3600, true},
         {plain("mov-mjpeg", "mov", "25", "mjpeg"), 12800, 512, true},
-        // A bare stream: no index, and back to its start only by reading the file again.
+        // Bare streams: no index, no timestamps of their own.
         {plain("raw-h264", "h264"), 90000, 3600, false},
+        {plain("raw-m2v", "m2v", "25", "mpeg2video"), 90000, 3600, false},
     };
 }
 
