@@ -16,6 +16,17 @@ using TestSupport::TempHomeTest;
 
 class ShellTest : public TempHomeTest {};
 
+// The first output of an asynchronous run, as a caller polling it sees it.
+static QString firstRead(Shell &sh) {
+    QString text;
+    for (int i = 0; i < 100 && text.isEmpty(); ++i) {
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+        text = sh.ReadAll();
+    }
+    return text;
+}
+
 TEST_F(ShellTest, SynchronousRunMergesOutputAndGivesTheExitCode) {
     struct Case {
         const char *command;
@@ -59,13 +70,7 @@ TEST_F(ShellTest, AsynchronousRunReadsWhatIsNew) {
     Shell sh;
     sh.Start(QStringLiteral("echo un; sleep 0.3; echo deux"));
     EXPECT_TRUE(sh.IsRunning());
-    QString first;
-    for (int i = 0; i < 100 && first.isEmpty(); ++i) {
-        QThread::msleep(20);
-        QCoreApplication::processEvents();
-        first = sh.ReadAll();
-    }
-    EXPECT_EQ(first, QStringLiteral("un\n"));
+    EXPECT_EQ(firstRead(sh), QStringLiteral("un\n"));
     ASSERT_TRUE(sh.WaitForFinished(5000));
     EXPECT_FALSE(sh.IsRunning());
     EXPECT_EQ(sh.ReadAll(), QStringLiteral("deux\n"));
@@ -77,12 +82,7 @@ TEST_F(ShellTest, ACharacterSplitBetweenTwoReadsComesOutWhole) {
     Shell sh;
     // "é" is two bytes in UTF-8; the second arrives after a first read.
     sh.Start(QStringLiteral("printf 'caf\\303'; sleep 0.4; printf '\\251'"));
-    QString text;
-    for (int i = 0; i < 100 && text.isEmpty(); ++i) {
-        QThread::msleep(20);
-        QCoreApplication::processEvents();
-        text = sh.ReadAll();
-    }
+    QString text = firstRead(sh);
     EXPECT_EQ(text, QStringLiteral("caf"));
     ASSERT_TRUE(sh.WaitForFinished(5000));
     text += sh.ReadAll();
