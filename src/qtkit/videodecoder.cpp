@@ -39,7 +39,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
                                                  QString *error) {
     std::unique_ptr<VideoDecoder> d(new VideoDecoder);
     d->m_options = options;
-    if (!d->openStream(std::move(file), error))
+    if (!d->openStream(Demuxer::open(std::move(file), error), error))
         return nullptr;
     if (options.lazyFirstFrame && d->headerOnly() && d->readOrigin())
         return d;
@@ -78,15 +78,15 @@ bool VideoDecoder::decodes() {
     return m_framesDecoded > 0 || frameAt(m_firstPts) != nullptr;
 }
 
-bool VideoDecoder::openStream(std::shared_ptr<MediaFile> file, QString *error) {
+bool VideoDecoder::openStream(std::unique_ptr<Demuxer> demuxer, QString *error) {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    m_demuxer = Demuxer::open(std::move(file), error);
+    m_demuxer = std::move(demuxer);
     if (!m_demuxer)
-        return false;
+        return false; // the reason is the opener's
     m_streamIndex = chooseVideoStream(format());
     if (m_streamIndex < 0)
         return fail(QStringLiteral("pas de piste vidéo lisible"));
@@ -318,18 +318,15 @@ bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
         return true;
     if (!toStart)
         return false;
-    // Last resort: read the file again from its beginning.
-    std::shared_ptr<MediaFile> file = m_demuxer->file();
-    const int sinkStream = m_sinkStream;
+    // Last resort: read the file again from its beginning, unless it no
+    // longer opens as it did (it changed on disk): then this reader stays.
+    std::unique_ptr<Demuxer> fresh = Demuxer::open(m_demuxer->file());
+    if (!fresh || chooseVideoStream(fresh->context()) != m_streamIndex)
+        return false;
     m_codec = nullptr;
     m_frameCodec.reset();
     m_sliceCodec.reset();
-    m_demuxer.reset();
-    if (!openStream(file, nullptr))
-        return false;
-    if (sinkStream >= 0)
-        format()->streams[sinkStream]->discard = AVDISCARD_DEFAULT;
-    return true;
+    return openStream(std::move(fresh), nullptr); // the sink's stream stays read
 }
 
 const AVFrame *VideoDecoder::seekTo(int64_t target) {
@@ -369,7 +366,7 @@ const AVFrame *VideoDecoder::seekTo(int64_t target) {
 }
 
 const AVFrame *VideoDecoder::frameAt(int64_t target) {
-    if (!m_demuxer)
+    if (!m_demuxer || !m_codec)
         return nullptr;
     target = std::max(target, m_firstPts);
     if (m_current) {

@@ -94,7 +94,7 @@ public:
 
 private:
     VideoDecoder() = default;
-    bool openStream(std::shared_ptr<MediaFile> file, QString *error);
+    bool openStream(std::unique_ptr<Demuxer> demuxer, QString *error);
     bool readOrigin();
     CodecContextPtr openCodec(bool frameThreads) const;
     void useCodec(bool frameThreads);
