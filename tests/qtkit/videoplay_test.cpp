@@ -81,8 +81,18 @@ TEST_P(Stepping, NextAndPreviousLandOnEveryFrameInTurn) {
     EXPECT_EQ(frameNumberOf(play.frame()), 0);
 }
 
+// A bare MPEG-2 stream: no index, no timestamps of its own.
+KnownClip bareMpeg2() {
+    KnownClip c = mpeg2OpenGop();
+    c.name = QStringLiteral("m2v-bare");
+    c.container = QStringLiteral("m2v");
+    c.videoCodec = QStringLiteral("mpeg2video");
+    c.audioStreams = 0;
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Gops, Stepping, ::testing::Values(h264LongGop(), mpeg2OpenGop(), mkvNtsc(),
-                                                             h264TransportStream()),
+                                                             h264TransportStream(), bareMpeg2()),
                          [](const auto &info) {
                              QString n = info.param.name;
                              return n.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
