@@ -114,8 +114,10 @@ FSRef GetFSRefFromFolderItem(const QFileInfo &item) {
     const QString path = item.filePath().isEmpty() ? QString() : QDir::cleanPath(item.absoluteFilePath());
     if (path.isEmpty() || !item.exists())
         return ref;
+    // "/" is always a volume root, even where the mount table does not show it
+    // (a chroot or a container).
     const QStorageInfo volume(path);
-    if (volume.isValid() && QDir::cleanPath(volume.rootPath()) == path)
+    if (path == QLatin1String("/") || (volume.isValid() && QDir::cleanPath(volume.rootPath()) == path))
         ref.volumeRoot = path;
     return ref;
 }
