@@ -70,10 +70,9 @@ void Shell::signalGroup(int sig) {
 }
 
 void Shell::Stop(int graceMs) {
-    if (!IsRunning()) {
-        signalGroup(SIGKILL); // children left behind by a shell that already ended
+    // Once the run has ended its group number may belong to someone else: leave it.
+    if (!IsRunning())
         return;
-    }
     m_stopped = true;
     if (graceMs > 0) {
         signalGroup(SIGINT);
