@@ -1,4 +1,5 @@
 #include "codecs_report.h"
+#include "text_util.h"
 
 #include <map>
 #include <sstream>
@@ -13,13 +14,7 @@ struct Entry {
     std::string description;
 };
 
-std::string trimmed(const std::string &s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
+using ToolText::trimmed;
 
 // Lines of " VFXSBD name   description" after the " ------" rule.
 void read(const std::string &listing, bool encoders, std::map<std::string, Entry> &entries) {

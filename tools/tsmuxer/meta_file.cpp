@@ -1,4 +1,5 @@
 #include "meta_file.h"
+#include "text_util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +10,7 @@
 namespace TsMuxer {
 namespace {
 
-std::string trimmed(const std::string &s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
+using ToolText::trimmed;
 
 std::string lower(std::string s) {
     for (char &c : s)
