@@ -158,10 +158,8 @@ void Window1::Event_Open() {
         CheckBox1_Open();
     }
 
-    // A new trace log for this run.
-    const QString above = QFileInfo(QDir::cleanPath(Framework::SpecialFolder::ExecutableFolder())).absolutePath();
-    if (QFile::exists(above + QStringLiteral("/file.log")))
-        QFile::remove(above + QStringLiteral("/file.log"));
+    // A new trace log for this run. Only the program's own log goes: the
+    // folder above the executable's may be a user's own (~/bin's parent).
     if (QFile::exists(TracePath()))
         QFile::remove(TracePath());
 
@@ -248,11 +246,11 @@ void Window1::Event_Open() {
 }
 
 void Window1::Event_Close() {
-    // The reason goes to the trace log; the user learns what it means.
-    if (!Save_ALLSETTINGS())
-        Framework::MsgBox(QStringLiteral("Les réglages de la fenêtre n'ont pas pu être enregistrés dans « ") +
-                              SettingsPath() +
-                              QStringLiteral(" ». Les réglages enregistrés auparavant sont conservés."),
+    // The reason goes to the trace log and into the message.
+    QString why;
+    if (!Save_ALLSETTINGS(&why))
+        Framework::MsgBox(QStringLiteral("Les réglages de la fenêtre n'ont pas pu être enregistrés (") + why +
+                              QStringLiteral("). Les réglages enregistrés auparavant sont conservés."),
                           this);
     // Closing the main window always ends the application.
     if (Vantrelo *app = App())

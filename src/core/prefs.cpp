@@ -8,9 +8,7 @@
 #include "framework/text.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QThread>
-#include <QXmlStreamWriter>
 #include <atomic>
 
 namespace Module1 {
@@ -69,21 +67,14 @@ bool Open_PrefsBoolean(const QString &key) {
     return Framework::Text::TextBool(Open_Prefs(key));
 }
 
-bool Write_Prefs(const QList<QPair<QString, QString>> &values) {
-    QSaveFile file(PrefsPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Preferences"));
-    for (const auto &pair : values)
-        xml.writeTextElement(pair.first, pair.second);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (xml.hasError())
-        return false;
-    return file.commit();
+bool Write_Prefs(const QList<QPair<QString, QString>> &values, QString *error) {
+    QString why;
+    if (WriteKeyFile(PrefsPath(), values, &why))
+        return true;
+    trace(QStringLiteral("Write_Prefs :: préférences non enregistrées : ") + PrefsPath() + QStringLiteral(" : ") + why);
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace Module1

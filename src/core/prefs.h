@@ -30,8 +30,9 @@ QString MakePreviewDefault();
 
 // Writes the whole file anew (root "Preferences", one element per pair, in
 // order), replacing the former one only once the new one is complete.
-// False when it could not be written.
-bool Write_Prefs(const QList<QPair<QString, QString>> &values);
+// False when it could not be written: the former file is left as it was, a
+// trace line says why, and `error` (when given) receives the reason.
+bool Write_Prefs(const QList<QPair<QString, QString>> &values, QString *error = nullptr);
 
 // Lets a damaged file be reported again; the preferences window calls it once
 // it has written a sound file.

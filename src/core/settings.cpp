@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSlider>
-#include <QXmlStreamWriter>
 #include <algorithm>
 
 namespace Module1 {
@@ -246,27 +244,14 @@ bool Save_ALLSETTINGS(QString *error) {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(QStringLiteral("dossier des préférences impossible à créer : ") + folder);
 
-    // Written beside the former file and put in its place only once complete:
-    // a failure halfway leaves the last good settings as they were.
-    QSaveFile file(SettingsPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
-    QXmlStreamWriter xml(&file);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Preferences"));
+    QList<QPair<QString, QString>> values;
     const bool exporter = exporterChosen(*window);
-    for (const SettingKey &key : SettingsKeys()) {
-        if (key.exporterOnly && !exporter)
-            continue;
-        xml.writeTextElement(key.key, SettingText(key, *window));
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    if (xml.hasError())
-        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
-    if (!file.commit())
-        return fail(file.fileName() + QStringLiteral(" : ") + file.errorString());
+    for (const SettingKey &key : SettingsKeys())
+        if (!key.exporterOnly || exporter)
+            values << qMakePair(key.key, SettingText(key, *window));
+    QString why;
+    if (!WriteKeyFile(SettingsPath(), values, &why))
+        return fail(SettingsPath() + QStringLiteral(" : ") + why);
     return true;
 }
 

@@ -186,12 +186,13 @@ QList<QPair<QString, QString>> Setup::Values() const {
 }
 
 void Setup::BevelButton1_Action() {
-    if (!Module1::Write_Prefs(Values())) {
-        // The former file stays as it was: say so rather than lose the choices silently.
-        Module1::trace(QStringLiteral("Setup :: écriture impossible de ") + Module1::PrefsPath());
-        MsgBox(QStringLiteral("Impossible d'enregistrer les préférences dans le dossier « %1 ». "
-                              "Vérifiez que ce dossier est accessible en écriture.")
-                   .arg(SpecialFolder::Preferences()),
+    QString why;
+    if (!Module1::Write_Prefs(Values(), &why)) {
+        // The former file stays as it was (Write_Prefs traces why): say so
+        // rather than lose the choices silently.
+        MsgBox(QStringLiteral("Impossible d'enregistrer les préférences dans le dossier « %1 » (%2). "
+                              "Les préférences enregistrées auparavant sont conservées.")
+                   .arg(SpecialFolder::Preferences(), why),
                this);
         return;
     }

@@ -94,12 +94,18 @@ TEST_F(LifecycleTest, VideoCodecRowsFollowTheEncoders) {
 
 // The opening, in its order, with the ffmpeg beside the executable.
 TEST_F(LifecycleTest, OpeningTracesItsStepsAndListsTheInstalledCodecs) {
-    // A trace log of an earlier run and the bundle's stray log both go.
+    // The trace log of an earlier run goes; a "file.log" above the
+    // executable's folder is not the program's and stays (that folder may be
+    // the user's home when the program lives in ~/bin).
     Module1::trace(QStringLiteral("ligne d'une session précédente"));
     const QString above = QFileInfo(Framework::SpecialFolder::ExecutableFolder()).absolutePath();
-    TestSupport::writeFile(above + QStringLiteral("/file.log"), "x");
+    const QString stranger = above + QStringLiteral("/file.log");
+    const bool strangerWasThere = QFile::exists(stranger);
+    TestSupport::writeFile(stranger, "x");
     Window1 *w = openWindow();
-    EXPECT_FALSE(QFile::exists(above + QStringLiteral("/file.log")));
+    EXPECT_TRUE(QFile::exists(stranger));
+    if (!strangerWasThere)
+        QFile::remove(stranger);
 
     const QStringList codecs = rows(w->Codec_video);
     ASSERT_FALSE(codecs.isEmpty());
@@ -192,8 +198,10 @@ TEST_F(LifecycleTest, ClosingWithAnUnwritablePreferencesFolderStillQuits) {
     QTimer::singleShot(0, w, &QWidget::close);
     EXPECT_EQ(runUntilQuit(), 0);
     ASSERT_EQ(script.messages.size(), 1);
+    // The message names the cause: here the folder that cannot be made.
     EXPECT_TRUE(script.messages.first().startsWith(
-        QStringLiteral("Les réglages de la fenêtre n'ont pas pu être enregistrés dans « ")));
+        QStringLiteral("Les réglages de la fenêtre n'ont pas pu être enregistrés (")));
+    EXPECT_TRUE(script.messages.first().contains(prefs)) << script.messages.first().toStdString();
     EXPECT_TRUE(QFileInfo(prefs).isFile());
 }
 

@@ -3,6 +3,7 @@
 
 #include "openedwindow.h"
 #include "support/dialogs.h"
+#include "support/hostile.h"
 
 #include "app/custombutton.h"
 #include "core/settings.h"
@@ -371,6 +372,77 @@ TEST_F(SettingsTest, ReadingOneKey) {
             EXPECT_TRUE(log.isEmpty()) << c.file << " traced " << log.toStdString();
         }
     }
+}
+
+// Any text a user can type or paste survives a save and a reload, under every
+// text key of the file; the fields keep what they held.
+TEST_F(SettingsTest, EveryTypedTextSurvivesUnderEveryTextKey) {
+    TestSupport::ScriptedDialogs script;
+    Window1 *w = openWindow();
+    std::vector<Stored> texts;
+    for (const Stored &s : everyKey()) {
+        const Module1::SettingKey *key = Module1::FindSettingKey(QString::fromUtf8(s.key));
+        ASSERT_NE(key, nullptr) << s.key;
+        if (key->form == Module1::SettingForm::Text)
+            texts.push_back(s);
+    }
+    ASSERT_EQ(texts.size(), 10u);
+    for (const TestSupport::HostileText &hostile : TestSupport::hostileTexts()) {
+        QStringList held;
+        for (const Stored &s : texts) {
+            setValue(w, QString::fromUtf8(s.key), QString::fromUtf8(s.control), hostile.text);
+            // A line field holds at most its maximum length; what it holds is what must survive.
+            held << valueOf(w, QString::fromUtf8(s.key), QString::fromUtf8(s.control));
+        }
+        QString why;
+        ASSERT_TRUE(Module1::Save_ALLSETTINGS(&why)) << hostile.name.toStdString() << ": " << why.toStdString();
+        readElements(settingsFile()); // well-formed
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(Module1::Open_PrefsSettings(QString::fromUtf8(texts[i].key)), held[i])
+                << hostile.name.toStdString() << " under " << texts[i].key;
+        for (size_t i = 0; i < texts.size(); ++i) // the fields keep what was typed
+            ASSERT_EQ(valueOf(w, QString::fromUtf8(texts[i].key), QString::fromUtf8(texts[i].control)), held[i]);
+    }
+
+    // The next opening puts them back into the fields.
+    const QString mixed = QStringLiteral("a\vb\x01") + QChar(char16_t(0xD800)) + QStringLiteral("]]>\\u0000\r\n🎬");
+    for (const Stored &s : texts)
+        setValue(w, QString::fromUtf8(s.key), QString::fromUtf8(s.control), mixed);
+    ASSERT_TRUE(Module1::Save_ALLSETTINGS());
+    delete w;
+    w = openWindow();
+    for (const Stored &s : texts)
+        EXPECT_EQ(valueOf(w, QString::fromUtf8(s.key), QString::fromUtf8(s.control)), mixed) << s.key;
+    EXPECT_TRUE(script.messages.isEmpty());
+}
+
+// A disk that fills while the file is written: the former file stays whole,
+// and the reason is given.
+TEST_F(SettingsTest, AFullDiskKeepsTheFormerSettings) {
+    Window1 *w = openWindow();
+    w->Change_name->setText(QStringLiteral("%S_avant"));
+    ASSERT_TRUE(Module1::Save_ALLSETTINGS());
+    QFile before(settingsFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    ASSERT_GT(old.size(), 1024);
+
+    w->Change_name->setText(QStringLiteral("%S_après"));
+    QString why;
+    bool saved = true;
+    {
+        TestSupport::FileSizeLimit full(1024);
+        saved = Module1::Save_ALLSETTINGS(&why);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(why.contains(settingsFile())) << why.toStdString();
+    QFile after(settingsFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(QFileInfo(settingsFile()).absolutePath())
+                  .entryList(QStringList{QStringLiteral("Vantrelo.settings*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Vantrelo.settings")});
+    EXPECT_EQ(w->Change_name->text(), QStringLiteral("%S_après"));
 }
 
 // A save that cannot be done leaves nothing behind and says why.

@@ -3,8 +3,10 @@
 #include "framework/quoting.h"
 #include "framework/specialfolders.h"
 #include "support/dialogs.h"
+#include "support/hostile.h"
 #include "support/temphome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <thread>
@@ -129,6 +131,61 @@ TEST_F(PrefsStore, AWorkerThreadReadingADamagedFileShowsNothing) {
     // The GUI thread still tells the user.
     EXPECT_EQ(Module1::Open_Prefs(QStringLiteral("compresseur")), QString());
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// Any text a user can type survives a save and a reload under every key,
+// and the file stays well-formed XML.
+TEST_F(PrefsStore, EveryTypedTextSurvivesUnderEveryKey) {
+    TestSupport::ScriptedDialogs dialogs;
+    const QStringList keys = Module1::PrefsKeys();
+    for (const TestSupport::HostileText &hostile : TestSupport::hostileTexts()) {
+        QList<QPair<QString, QString>> values;
+        for (const QString &key : keys)
+            values << qMakePair(key, hostile.text);
+        QString why;
+        ASSERT_TRUE(Module1::Write_Prefs(values, &why)) << hostile.name.toStdString() << ": " << why.toStdString();
+        for (const QString &key : keys)
+            ASSERT_EQ(Module1::Open_Prefs(key), hostile.text) << hostile.name.toStdString() << " under " << key.toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Files written before the escaped form read as they are: a backslash
+// sequence in an unmarked element is text.
+TEST_F(PrefsStore, AnUnmarkedElementKeepsItsBackslashes) {
+    writeSetup("<Preferences><foldername_preview>C:\\u000b\\\\x</foldername_preview>"
+               "<modulo escaped=\"True\">a\\u000bb\\\\c\\u00zz\\</modulo></Preferences>");
+    EXPECT_EQ(Module1::Open_Prefs(QStringLiteral("foldername_preview")), QStringLiteral("C:\\u000b\\\\x"));
+    // In a marked element, what the writer never makes is kept as it stands.
+    EXPECT_EQ(Module1::Open_Prefs(QStringLiteral("modulo")), QStringLiteral("a\vb\\c\\u00zz\\"));
+}
+
+// A disk that fills while the file is written: the former file is kept whole
+// and the reason is given.
+TEST_F(PrefsStore, AFullDiskKeepsTheFormerFile) {
+    ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("compresseur"), QStringLiteral("1")}}));
+    const QByteArray before = [] {
+        QFile f(Module1::PrefsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QList<QPair<QString, QString>> values{{QStringLiteral("compresseur"), QStringLiteral("2")}};
+    for (const QString &key : Module1::PrefsKeys())
+        values << qMakePair(key, QString(300, QLatin1Char('v')));
+    QString why;
+    bool written = true;
+    {
+        TestSupport::FileSizeLimit full(2048);
+        written = Module1::Write_Prefs(values, &why);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(why.isEmpty());
+    QFile f(Module1::PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(Framework::SpecialFolder::Preferences())
+                  .entryList(QStringList{QStringLiteral("Vantrelo.setup*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Vantrelo.setup")});
+    EXPECT_EQ(CoreTest::traceMessages(QStringLiteral("Write_Prefs :: préférences non enregistrées")).size(), 1);
 }
 
 } // namespace
