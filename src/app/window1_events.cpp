@@ -5,10 +5,12 @@
 #include "app/tabpanel.h"
 #include "app/window1.h"
 #include "medialist/joblistview.h"
+#include "panels/popupexit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -66,15 +68,21 @@ void onKeyDown(QWidget *w, std::function<bool(const QString &)> handler) {
     });
 }
 
+// A contextual menu or a popup list opening over a field does not take the
+// user out of it.
 void onLostFocus(QWidget *w, std::function<void()> handler) {
     new EventHook(w, [handler](QEvent *e) {
-        if (e->type() == QEvent::FocusOut)
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
             handler();
         return false;
     });
 }
 
 void onMouseExit(QWidget *w, std::function<void()> handler) {
+    if (auto *popup = qobject_cast<QComboBox *>(w)) {
+        Panels::OnPopupExit(popup, std::move(handler));
+        return;
+    }
     new EventHook(w, [handler](QEvent *e) {
         if (e->type() == QEvent::Leave)
             handler();

@@ -22,18 +22,6 @@ void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
 void Window1::BevelButton15_Action() {}
 void Window1::Btn_Copy_Action() {}
-void Window1::Categorie_Change() {}
-void Window1::Modele_Change() {}
-void Window1::Codec_video_Change() {}
-void Window1::Extension_Change() {}
-void Window1::Codec_video_MouseExit() {}
-void Window1::Resolution_MouseExit() {}
-void Window1::Bitrate_video_MouseExit() {}
-void Window1::Framerate_MouseExit() {}
-void Window1::Aspect_ratio_MouseExit() {}
-void Window1::Codec_audio_MouseExit() {}
-void Window1::Sample_rate_MouseExit() {}
-void Window1::Bitrate_audio_MouseExit() {}
 void Window1::Timer1_Action() {}
 void Window1::ListBox1_DoubleClick() {}
 bool Window1::ListBox1_CellTextPaint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) { return false; }
@@ -41,13 +29,6 @@ bool Window1::ListBox1_KeyDown(const QString &) { return false; }
 void Window1::ListBox1_Change() {}
 bool Window1::ListBox1_ConstructContextualMenu(QMenu *, int, int) { return false; }
 bool Window1::ListBox1_ContextualMenuAction(QAction *) { return false; }
-void Window1::Change_name_LostFocus() {}
-bool Window1::Change_name_ConstructContextualMenu(QMenu *, int, int) { return false; }
-bool Window1::Change_name_ContextualMenuAction(QAction *) { return false; }
-bool Window1::otherparam_ConstructContextualMenu(QMenu *, int, int) { return false; }
-bool Window1::otherparam_ContextualMenuAction(QAction *) { return false; }
-void Window1::Make_ISO_Action() {}
-void Window1::Premux_Action() {}
 void Window1::PopupMenu3_Open() {}
 void Window1::PopupMenu6_Open() {}
 // The exporter's settings text arrives here later; opening leaves it empty.
@@ -57,13 +38,6 @@ bool Window1::video_width_KeyDown(const QString &) { return false; }
 void Window1::video_height_LostFocus() {}
 bool Window1::video_height_KeyDown(const QString &) { return false; }
 void Window1::PopupMenu4_Change() {}
-bool Window1::Quicktitle_ConstructContextualMenu(QMenu *, int, int) { return false; }
-bool Window1::Quicktitle_ContextualMenuAction(QAction *) { return false; }
-bool Window1::CustomButton1_MouseDown(int, int) { return false; }
-void Window1::Title_PosVl_ValueChanged() {}
-void Window1::Title_PosHz_ValueChanged() {}
-void Window1::Title_size_ValueChanged() {}
-void Window1::CheckBox1_Action() {}
 void Window1::PopMenu_QTEncoder_Open() {}
 void Window1::PopMenu_QTEncoder_Change() {}
 void Window1::PopupMenu12_Open() {}

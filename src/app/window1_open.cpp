@@ -176,6 +176,7 @@ void Window1::Event_Open() {
     Open_Profile(Modele, QString());
     EditField2->setText(Framework::ShellPath(Framework::SpecialFolder::Documents()));
     Make_ISO->setChecked(false);
+    Make_ISO_Action(); // the volume name shows only for an image
 
     trace(QStringLiteral("TargetLinux"));
     trace(QStringLiteral("Version ") + versionText());
