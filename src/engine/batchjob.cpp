@@ -1,0 +1,152 @@
+#include "engine/batchjob.h"
+
+#include "core/helpers.h"
+#include "core/trace.h"
+#include "framework/quoting.h"
+#include "framework/seams.h"
+#include "medialist/filelistmodel.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Module1 {
+
+QString RowJob::name() const {
+    return sans_chemin(source);
+}
+
+BatchJob::BatchJob(QString what, const FileListModel &list) : m_what(std::move(what)), m_rows(TickedRows(list)) {
+    for (int i = 0; i < list.ListCount(); ++i)
+        m_sources.Add(Framework::FromShellPath(list.SourcePath(i)), i);
+}
+
+BatchJob::BatchJob(QString what, QList<RowJob> rows) : m_what(std::move(what)), m_rows(std::move(rows)) {
+    for (const RowJob &r : m_rows)
+        m_sources.Add(Framework::FromShellPath(r.source), r.row);
+}
+
+QList<RowJob> BatchJob::TickedRows(const FileListModel &list) {
+    QList<RowJob> rows;
+    for (int i = 0; i < list.ListCount(); ++i) {
+        if (!list.Ticked(i))
+            continue;
+        const FileListRow &r = list.Row(i);
+        RowJob job;
+        job.row = i;
+        job.guid = r.RowGuid;
+        job.source = r.SourcePath;
+        job.destination = r.DestinationPath;
+        job.info = r.Info;
+        job.cutRanges = r.CutRanges;
+        rows.append(job);
+    }
+    return rows;
+}
+
+QString BatchJob::Refusal(const QString &output) const {
+    if (const auto row = m_sources.Find(output))
+        return QStringLiteral("la destination est le fichier source de la ligne %1, qui ne doit pas être remplacé")
+            .arg(*row + 1);
+    if (const auto row = m_written.Find(output))
+        return QStringLiteral("la destination est le fichier que la ligne %1 vient d'écrire").arg(*row + 1);
+    return QString();
+}
+
+void BatchJob::Done(RowJob &row, const QString &output) {
+    m_written.Add(output, row.row);
+    row.outcome = RowJob::Outcome::Done;
+    row.output = output;
+    row.reason.clear();
+    trace(m_what + QStringLiteral(" :: ligne %1 réussie : ").arg(row.row + 1) + output);
+}
+
+void BatchJob::Fail(RowJob &row, const QString &reason) {
+    row.outcome = RowJob::Outcome::Failed;
+    row.reason = reason;
+    trace(m_what + QStringLiteral(" :: ligne %1 en échec (").arg(row.row + 1) + row.name() + QStringLiteral(") : ") +
+          reason);
+}
+
+void BatchJob::Stop(RowJob &row) {
+    row.outcome = RowJob::Outcome::Stopped;
+    row.reason = QStringLiteral("arrêté par l'utilisateur");
+    trace(m_what + QStringLiteral(" :: ligne %1 arrêtée (").arg(row.row + 1) + row.name() + QLatin1Char(')'));
+}
+
+QString RunFailure(const RunOutcome &run, const QString &output, const QString &tool) {
+    if (run.kind == RunOutcome::Stopped)
+        return QStringLiteral("arrêté par l'utilisateur");
+    if (run.kind != RunOutcome::Done) {
+        if (run.exitCode == 127)
+            return tool + QStringLiteral(" est introuvable");
+        if (run.exitCode < 0)
+            return tool + QStringLiteral(" n'a pas pu s'exécuter jusqu'au bout");
+        return tool + QStringLiteral(" a échoué (code %1)").arg(run.exitCode);
+    }
+    const QFileInfo info(output);
+    if (!info.isFile())
+        return tool + QStringLiteral(" n'a écrit aucun fichier");
+    if (info.size() == 0)
+        return tool + QStringLiteral(" a écrit un fichier vide");
+    return QString();
+}
+
+bool BatchJob::Judge(RowJob &row, const RunOutcome &run, const QString &output, const QString &tool) {
+    const QString failure = RunFailure(run, output, tool);
+    if (failure.isEmpty()) {
+        Done(row, output);
+        return true;
+    }
+    // What a failed or stopped run leaves is never taken for a result.
+    QFile::remove(output);
+    if (run.kind == RunOutcome::Stopped)
+        Stop(row);
+    else
+        Fail(row, failure);
+    return false;
+}
+
+int BatchJob::Count(RowJob::Outcome outcome) const {
+    int n = 0;
+    for (const RowJob &r : m_rows)
+        n += r.outcome == outcome ? 1 : 0;
+    return n;
+}
+
+static QString files(int n) {
+    return QString::number(n) + (n > 1 ? QStringLiteral(" fichiers") : QStringLiteral(" fichier"));
+}
+
+QString BatchJob::Summary() const {
+    const int total = static_cast<int>(m_rows.size());
+    const int done = Count(RowJob::Outcome::Done);
+    QString text = m_what + QStringLiteral(" : ") + files(done) + QStringLiteral(" sur %1 ").arg(total) +
+                   (done > 1 ? QStringLiteral("réussis.") : QStringLiteral("réussi."));
+    QStringList failed, stopped;
+    for (const RowJob &r : m_rows) {
+        const QString line = QStringLiteral("ligne %1, ").arg(r.row + 1) + r.name();
+        if (r.outcome == RowJob::Outcome::Failed)
+            failed << line + QStringLiteral(" : ") + r.reason;
+        else if (r.outcome == RowJob::Outcome::Stopped)
+            stopped << line;
+        else if (r.outcome == RowJob::Outcome::Pending)
+            failed << line + QStringLiteral(" : non traité");
+    }
+    if (!failed.isEmpty())
+        text += QStringLiteral("\n\nEn échec :\n") + failed.join(QLatin1Char('\n'));
+    if (!stopped.isEmpty())
+        text += QStringLiteral("\n\nArrêté par l'utilisateur :\n") + stopped.join(QLatin1Char('\n'));
+    if (!failed.isEmpty() || !stopped.isEmpty())
+        text += QStringLiteral("\n\nLe détail est dans le journal (") + QFileInfo(TracePath()).fileName() +
+                QStringLiteral(").");
+    return text;
+}
+
+void BatchJob::Finish(QWidget *parent) {
+    const QString summary = Summary();
+    trace(summary);
+    if (Count(RowJob::Outcome::Done) < m_rows.size())
+        Framework::MsgBox(summary, parent);
+}
+
+} // namespace Module1

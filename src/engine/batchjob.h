@@ -1,0 +1,108 @@
+#pragma once
+// The shape every long job shares (batch conversion, H.264, DVD, join,
+// recompression, export):
+//
+//   BatchJob job(QStringLiteral("Conversion"), list);  // the ticked rows
+//   for (RowJob &r : job.Rows()) {
+//       ...                                   // work on r's copies, never on the list
+//       if (QString why = job.Refusal(out); !why.isEmpty()) { job.Fail(r, why); continue; }
+//       OutputGuard guard(out);               // engine/outputfile.h
+//       if (job.Judge(r, Wffmpeg::Run(...), out)) guard.Commit();
+//   }
+//   job.Finish();                             // one French summary
+//
+// The rows are copied from the job list once, at the start, so the job is
+// immune to the user touching the list meanwhile. Each row ends with exactly
+// one outcome: done (with the file it wrote), failed (with a French reason)
+// or stopped by the user. The job knows every source of the list and what
+// its rows wrote, so that no output replaces a source or an earlier row's
+// output (Refusal). Finish() writes the summary to the trace log and, when a
+// row did not succeed, shows it once, naming those rows.
+
+#include "core/wffmpeg.h"
+#include "engine/outputfile.h"
+#include "medialist/infofile.h"
+#include "qtkit/timerange.h"
+
+#include <QList>
+#include <QString>
+
+class FileListModel;
+class QWidget;
+
+namespace Module1 {
+
+struct RowJob {
+    enum class Outcome { Pending, Done, Failed, Stopped };
+
+    int row = -1;          // the row's index in the job list when the job began
+    QString guid;          // finds the row again if results go back to the list
+    QString source;        // shell path, as the list keeps it
+    QString destination;   // shell path, as the list keeps it
+    Infofile info;
+    QList<QTPlgTimeRange64> cutRanges;
+
+    Outcome outcome = Outcome::Pending;
+    QString reason;        // why it failed, in French
+    QString output;        // plain path of the file it wrote, when done
+
+    // The source's file name, for messages.
+    QString name() const;
+    bool ok() const { return outcome == Outcome::Done; }
+    bool finished() const { return outcome != Outcome::Pending; }
+};
+
+class BatchJob {
+public:
+    // what: the job's name as the summary starts with it ("Conversion").
+    // The ticked rows of the list; every row's source is protected.
+    BatchJob(QString what, const FileListModel &list);
+    // Given rows; only their sources are protected.
+    BatchJob(QString what, QList<RowJob> rows);
+
+    // Every ticked row of the list, in list order.
+    static QList<RowJob> TickedRows(const FileListModel &list);
+
+    QList<RowJob> &Rows() { return m_rows; }
+    const QList<RowJob> &Rows() const { return m_rows; }
+
+    // Why a row may not write output (a plain path), in French; empty when
+    // it may. Refused: a source of the list (links and the other spelling of
+    // a name on a case-insensitive volume count) and a file that an earlier
+    // row of this job wrote.
+    QString Refusal(const QString &output) const;
+
+    // output: the plain path written; it is protected from the later rows.
+    void Done(RowJob &row, const QString &output);
+    void Fail(RowJob &row, const QString &reason);
+    void Stop(RowJob &row);
+
+    // Judges one console run that was to write output (a plain path): done
+    // when the run ended well and the file is there and not empty; otherwise
+    // the row fails (or is stopped) and the partial file is deleted. True
+    // when the row is done. The run's details are in the trace log already.
+    bool Judge(RowJob &row, const RunOutcome &run, const QString &output, const QString &tool = QStringLiteral("ffmpeg"));
+
+    int Count(RowJob::Outcome outcome) const;
+
+    // "Conversion : 2 fichiers sur 3 réussis." and, for rows that
+    // did not succeed, one line each with the row number, the file name and
+    // the reason.
+    QString Summary() const;
+
+    // Traces the summary; shows it when a row failed or was stopped.
+    void Finish(QWidget *parent = nullptr);
+
+private:
+    QString m_what;
+    QList<RowJob> m_rows;
+    FileSet m_sources;
+    FileSet m_written;
+};
+
+// Why a run that was to write output did not succeed, in French; empty when
+// it did (ended well, output there and not empty). Stopped runs give
+// "arrêté par l'utilisateur".
+QString RunFailure(const RunOutcome &run, const QString &output, const QString &tool = QStringLiteral("ffmpeg"));
+
+} // namespace Module1

@@ -1,0 +1,133 @@
+#include "engine/outputfile.h"
+
+#include "core/trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace Module1 {
+
+namespace {
+
+std::optional<std::pair<dev_t, ino_t>> fileId(const QString &path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
+QString absoluteClean(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool renameOver(const QString &from, const QString &to) {
+    // rename(2) replaces the target in one step: never a moment without a file.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+bool SameFile(const QString &a, const QString &b) {
+    const auto ia = fileId(a);
+    return ia && ia == fileId(b);
+}
+
+void FileSet::Add(const QString &path, int tag) {
+    m_entries.append({absoluteClean(path), tag});
+}
+
+std::optional<int> FileSet::Find(const QString &path) const {
+    const QString clean = absoluteClean(path);
+    const auto id = fileId(clean);
+    for (const Entry &e : m_entries) {
+        if (e.path == clean || (id && id == fileId(e.path)))
+            return e.tag;
+    }
+    return std::nullopt;
+}
+
+QString OutputOfArguments(const QString &arguments, const QString &fallback) {
+    // Quote() escapes \ " $ and ` inside its double quotes; outside them a
+    // backslash escapes the next character.
+    QString last;
+    QString current;
+    bool quoted = false;
+    bool endsQuoted = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QChar c = arguments.at(i);
+        endsQuoted = false;
+        if (c == QLatin1Char('\\') && i + 1 < arguments.size()) {
+            const QChar next = arguments.at(i + 1);
+            if (!quoted || QStringLiteral("\\\"$`").contains(next)) {
+                if (quoted)
+                    current += next;
+                ++i;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('"')) {
+            if (quoted) {
+                last = current;
+                endsQuoted = true;
+            }
+            current.clear();
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            current += c;
+    }
+    return endsQuoted && !quoted && !last.isEmpty() ? last : fallback;
+}
+
+QString TemporaryNameBeside(const QString &path, const QString &tag) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-') +
+           QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+OutputGuard::OutputGuard(QString path) : m_path(std::move(path)) {
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isDir()) {
+        m_ready = false;
+        return;
+    }
+    m_aside = TemporaryNameBeside(m_path, QStringLiteral("ancien"));
+    if (!renameOver(m_path, m_aside)) {
+        trace(QStringLiteral("OutputGuard :: impossible de mettre de côté ") + m_path);
+        m_aside.clear();
+        m_ready = false;
+    }
+}
+
+OutputGuard::~OutputGuard() {
+    if (!m_decided)
+        Discard();
+}
+
+void OutputGuard::Commit() {
+    if (m_decided)
+        return;
+    m_decided = true;
+    if (!m_aside.isEmpty())
+        QFile::remove(m_aside);
+}
+
+void OutputGuard::Discard() {
+    if (m_decided)
+        return;
+    m_decided = true;
+    if (!m_ready)
+        return; // the path holds what was there before: nothing of ours to remove
+    QFile::remove(m_path);
+    if (!m_aside.isEmpty() && !renameOver(m_aside, m_path))
+        trace(QStringLiteral("OutputGuard :: impossible de remettre ") + m_aside + QStringLiteral(" -> ") + m_path);
+}
+
+} // namespace Module1

@@ -1,0 +1,144 @@
+#include "engine/premux.h"
+
+#include "app/window1.h"
+#include "core/helpers.h"
+#include "core/tools.h"
+#include "core/wffmpeg.h"
+#include "engine/batchjob.h"
+#include "engine/outputfile.h"
+#include "framework/quoting.h"
+#include "framework/specialfolders.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Module1 {
+
+QString MetaFrameRate(const QString &mediainfoRate, int fpsIndex) {
+    static const char *const overrides[] = {nullptr, "24", "25", "30", "23.976", "29.970"};
+    if (fpsIndex > 0 && fpsIndex < 6)
+        return QString::fromLatin1(overrides[fpsIndex]);
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = leading.match(mediainfoRate);
+    const double rate = m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    return QString::number(rate, 'g', QLocale::FloatingPointShortest);
+}
+
+QString MetaText(const QString &source, const MetaValues &values, int fpsIndex) {
+    const auto is = [](const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    const QString videoId = values.videoId.isEmpty() ? QStringLiteral("4113") : values.videoId;
+    const QString audioId = values.audioId.isEmpty() ? QStringLiteral("4352") : values.audioId;
+    const QString fps = MetaFrameRate(values.frameRate, fpsIndex);
+    const QString quoted = QLatin1Char('"') + source + QLatin1Char('"');
+
+    QString text = is(values.bitrateMode, "CBR")
+                       ? QStringLiteral("MUXOPT --no-pcr-on-video-pid --new-audio-pes --cbr  --bitrate=8000.000 --vbv-len=500\n")
+                       : QStringLiteral("MUXOPT --no-pcr-on-video-pid --new-audio-pes --vbr  --vbv-len=500\n");
+    if (is(values.videoFormat, "MPEG Video"))
+        text += QStringLiteral("V_MPEG-2, ") + quoted + QStringLiteral(", fps=") + fps + QStringLiteral(", track=") + videoId;
+    else
+        text += QStringLiteral("V_MPEG4/ISO/AVC, ") + quoted + QStringLiteral(", fps=") + fps +
+                QStringLiteral(", insertSEI, contSPS, ar=As source, track=") + videoId;
+    text += QLatin1Char('\n');
+    text += (is(values.audioFormat, "MPEG Audio") ? QStringLiteral("A_MP3, ") : QStringLiteral("A_AC3, ")) + quoted +
+            QStringLiteral(", track=") + audioId + QLatin1Char('\n');
+    return text;
+}
+
+namespace {
+
+QString oneLine(QString text) {
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+bool writeText(const QString &path, const QString &text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID,
+                 int audioStreamID, const MetaQuery &query) {
+    PreMux result;
+    result.path = destination + QStringLiteral(".ts");
+    const QString plainSource = Framework::FromShellPath(source);
+    const QString plainDestination = QFileInfo(Framework::FromShellPath(destination)).absoluteFilePath();
+    const QString metaPath = plainDestination + QStringLiteral(".meta");
+    const QString tsPath = plainDestination + QStringLiteral(".ts");
+
+    if (SameFile(metaPath, plainSource) || SameFile(tsPath, plainSource)) {
+        result.reason = QStringLiteral("le pré-muxage écrirait sur le fichier source");
+        return result;
+    }
+
+    const auto ask = [&](const char *templ) {
+        const QString t = QString::fromLatin1(templ);
+        return oneLine(query ? query(plainSource, t) : get_mediainfo(plainSource, t));
+    };
+    MetaValues values;
+    values.videoId = videoStreamID > 0 ? QString::number(videoStreamID) : ask("Video;%ID%");
+    values.audioId = audioStreamID > 0 ? QString::number(audioStreamID) : ask("Audio;%ID%");
+    values.bitrateMode = ask("Video;%BitRate_Mode%");
+    values.frameRate = ask("Video;%FrameRate%");
+    values.videoFormat = ask("Video;%Format%");
+    values.audioFormat = ask("Audio;%Format%");
+
+    // The control file cannot carry a double quote or a line end in a path:
+    // such a source is read through a plainly named link in our own folder.
+    QString readPath = plainSource;
+    QString link;
+    if (plainSource.contains(QLatin1Char('"')) || plainSource.contains(QLatin1Char('\n')) ||
+        plainSource.contains(QLatin1Char('\r'))) {
+        link = TemporaryNameBeside(Framework::SpecialFolder::Temporary() + QStringLiteral("/premux"),
+                                   QStringLiteral("source")) +
+               QLatin1Char('.') + get_extension(plainSource);
+        if (!QFile::link(QFileInfo(plainSource).absoluteFilePath(), link)) {
+            result.reason = QStringLiteral("le pré-muxage ne peut pas lire ce nom de fichier");
+            return result;
+        }
+        readPath = link;
+    }
+
+    Make_subdir(metaPath);
+    // An older stream of that name would pass for this run's result.
+    QFile::remove(tsPath);
+    if (!writeText(metaPath, MetaText(readPath, values, fpsIndex))) {
+        QFile::remove(metaPath);
+        if (!link.isEmpty())
+            QFile::remove(link);
+        result.reason = QStringLiteral("impossible d'écrire le fichier de commande ") + metaPath;
+        return result;
+    }
+
+    const QString command =
+        get_cmd_soft(QStringLiteral("tsMuxeR")) + QLatin1Char(' ') + Quote(metaPath) + QLatin1Char(' ') + Quote(tsPath);
+    const RunOutcome run = Wffmpeg::Run(sans_chemin(destination) + QStringLiteral(" (pré-muxage)"), command);
+    QFile::remove(metaPath);
+    if (!link.isEmpty())
+        QFile::remove(link);
+
+    const QString failure = RunFailure(run, tsPath, QStringLiteral("tsMuxeR"));
+    if (!failure.isEmpty()) {
+        QFile::remove(tsPath);
+        result.stopped = run.kind == RunOutcome::Stopped;
+        result.reason = QStringLiteral("pré-muxage : ") + failure;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+int RemuxFpsIndex() {
+    const Window1 *w = Window1::current();
+    return w && w->PopupMenu2 ? w->PopupMenu2->currentIndex() : 0;
+}
+
+} // namespace Module1

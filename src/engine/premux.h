@@ -1,0 +1,55 @@
+#pragma once
+// The pre-mux of an AVCHD source: tsMuxeR rewraps it into an MPEG transport
+// stream beside the destination, which ffmpeg then reads in its place. The
+// one pre-mux service of the program: the batch conversion, H.264, QuickTime
+// and DVD jobs all call Make_Meta.
+
+#include <QString>
+#include <functional>
+
+namespace Module1 {
+
+// What the control file needs to know of the source, as mediainfo prints it
+// (carriage returns and line ends removed).
+struct MetaValues {
+    QString videoId;     // "Video;%ID%"; empty gives 4113
+    QString audioId;     // "Audio;%ID%"; empty gives 4352
+    QString bitrateMode; // "Video;%BitRate_Mode%"
+    QString frameRate;   // "Video;%FrameRate%"
+    QString videoFormat; // "Video;%Format%"
+    QString audioFormat; // "Audio;%Format%"
+};
+
+// The frame rate the control file gives: the override of the "Images/sec"
+// popup's row (1 "24" .. 5 "30000/1001"), else the number that begins
+// mediainfo's text in its shortest form ("29.970" gives "29.97", none "0").
+QString MetaFrameRate(const QString &mediainfoRate, int fpsIndex);
+
+// The control file's three lines (options, video track, audio track), each
+// ended by a line feed. source: the plain path tsMuxeR is to read.
+QString MetaText(const QString &source, const MetaValues &values, int fpsIndex);
+
+struct PreMux {
+    QString path;    // destination + ".ts", in the destination's own form
+    bool ok = false; // the transport stream was written whole
+    bool stopped = false; // the user stopped the tsMuxeR run
+    QString reason;  // why not, in French
+};
+
+// Asks mediainfo about a file (plain path) with an --Inform template.
+using MetaQuery = std::function<QString(const QString &path, const QString &templ)>;
+
+// Pre-muxes source (a shell path) for destination (a shell path): writes
+// destination + ".meta", runs tsMuxeR in the run console and deletes the
+// control file. An older destination + ".ts" is deleted first, so only a
+// run that succeeded leaves one. fpsIndex: the row of the "Images/sec" popup.
+// videoStreamID, audioStreamID: the row's chosen streams, taken before
+// mediainfo's answer, which lists every stream's ID when there are several;
+// 0 asks mediainfo. Runs on the GUI thread (the console is modal).
+PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID = 0,
+                 int audioStreamID = 0, const MetaQuery &query = {});
+
+// The row of the main window's "Images/sec" popup (0 when there is no window).
+int RemuxFpsIndex();
+
+} // namespace Module1

@@ -1,0 +1,181 @@
+// The shape shared by long jobs: outcomes, the judging of a run, the refusal
+// of outputs that would replace a source or an earlier row's file, the older
+// output kept through a failed run, and the summary.
+
+#include "engine/batchjob.h"
+#include "engine/outputfile.h"
+#include "framework/quoting.h"
+#include "medialist/filelistmodel.h"
+#include "support/dialogs.h"
+#include "support/temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+using namespace Module1;
+using TestSupport::writeFile;
+
+namespace {
+
+class BatchJobTest : public TestSupport::TempHomeTest {
+protected:
+    QString file(const QString &name, const QByteArray &content = "data") {
+        return writeFile(home().path(QStringLiteral("job/") + name), content);
+    }
+    static QString read(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static RowJob row(int index, const QString &source) {
+        RowJob r;
+        r.row = index;
+        r.source = source;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchJobTest, JudgeGivesOneOutcomePerRunAndDropsWhatAFailedRunLeft) {
+    struct Case {
+        const char *what;
+        RunOutcome run;
+        QByteArray written; // "-" writes nothing
+        RowJob::Outcome expected;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"done", {RunOutcome::Done, 0}, "frames", RowJob::Outcome::Done, {}},
+        {"failed", {RunOutcome::Failed, 1}, "partial", RowJob::Outcome::Failed, "ffmpeg a échoué (code 1)"},
+        {"missing program", {RunOutcome::Failed, 127}, "-", RowJob::Outcome::Failed, "ffmpeg est introuvable"},
+        {"killed", {RunOutcome::Failed, -1}, "-", RowJob::Outcome::Failed, "ffmpeg n'a pas pu s'exécuter jusqu'au bout"},
+        {"stopped", {RunOutcome::Stopped, 255}, "partial", RowJob::Outcome::Stopped, "arrêté par l'utilisateur"},
+        {"exit 0, no file", {RunOutcome::Done, 0}, "-", RowJob::Outcome::Failed, "ffmpeg n'a écrit aucun fichier"},
+        {"exit 0, empty file", {RunOutcome::Done, 0}, "", RowJob::Outcome::Failed, "ffmpeg a écrit un fichier vide"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = home().path(QStringLiteral("job/out.mp4"));
+        QFile::remove(out);
+        if (c.written != "-")
+            writeFile(out, c.written);
+        BatchJob job(QStringLiteral("Conversion"), QList<RowJob>{row(0, file(QStringLiteral("a.mov")))});
+        RowJob &r = job.Rows()[0];
+        EXPECT_EQ(job.Judge(r, c.run, out), c.expected == RowJob::Outcome::Done);
+        EXPECT_EQ(r.outcome, c.expected);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(QFileInfo::exists(out), c.expected == RowJob::Outcome::Done);
+    }
+}
+
+TEST_F(BatchJobTest, RefusesAnOutputThatIsASourceOrAnEarlierRowsFile) {
+    const QString a = file(QStringLiteral("a.mov"));
+    const QString b = file(QStringLiteral("b.mov"));
+    // A link and a hard link are the same file under another name.
+    const QString link = home().path(QStringLiteral("job/link.mov"));
+    ASSERT_TRUE(QFile::link(b, link));
+    const QString hard = home().path(QStringLiteral("job/hard.mov"));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(hard).constData()), 0);
+
+    FileListModel list;
+    for (const QString &source : {a, b}) {
+        FileListRow r;
+        r.SourcePath = Framework::ShellPath(source);
+        r.Ticked = source == a; // an unticked row's source is protected too
+        list.AddRow(r);
+    }
+    BatchJob job(QStringLiteral("Conversion"), list);
+    ASSERT_EQ(job.Rows().size(), 1);
+
+    EXPECT_EQ(job.Refusal(a), QStringLiteral("la destination est le fichier source de la ligne 1, qui ne doit pas être remplacé"));
+    EXPECT_EQ(job.Refusal(home().path(QStringLiteral("job/../job/./b.mov"))),
+              QStringLiteral("la destination est le fichier source de la ligne 2, qui ne doit pas être remplacé"));
+    EXPECT_FALSE(job.Refusal(link).isEmpty());
+    EXPECT_FALSE(job.Refusal(hard).isEmpty());
+
+    const QString out = file(QStringLiteral("a.mp4"));
+    EXPECT_TRUE(job.Refusal(out).isEmpty());
+    job.Done(job.Rows()[0], out);
+    EXPECT_EQ(job.Refusal(out), QStringLiteral("la destination est le fichier que la ligne 1 vient d'écrire"));
+    EXPECT_TRUE(job.Refusal(home().path(QStringLiteral("job/other.mp4"))).isEmpty());
+}
+
+TEST_F(BatchJobTest, AnOlderOutputSurvivesAFailedRunAndGoesWhenTheNewOneIsComplete) {
+    const QString out = file(QStringLiteral("clip.mp4"), "older");
+    {
+        OutputGuard guard(out);
+        ASSERT_TRUE(guard.Ready());
+        EXPECT_FALSE(QFileInfo::exists(out));
+        writeFile(out, "partial");
+        guard.Discard();
+    }
+    EXPECT_EQ(read(out), QStringLiteral("older"));
+    {
+        OutputGuard guard(out);
+        writeFile(out, "newer");
+        guard.Commit();
+    }
+    EXPECT_EQ(read(out), QStringLiteral("newer"));
+    {
+        OutputGuard guard(out); // undecided: as failed
+        writeFile(out, "half");
+    }
+    EXPECT_EQ(read(out), QStringLiteral("newer"));
+    // Nothing of the guard is left beside the output.
+    EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("clip.mp4")});
+
+    const QString fresh = home().path(QStringLiteral("job/fresh.mp4"));
+    {
+        OutputGuard guard(fresh);
+        writeFile(fresh, "partial");
+        guard.Discard();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+TEST_F(BatchJobTest, SummaryNamesEveryRowThatDidNotSucceed) {
+    TestSupport::ScriptedDialogs dialogs;
+    BatchJob job(QStringLiteral("Conversion"),
+                 QList<RowJob>{row(0, QStringLiteral("/v/a.mov")), row(2, QStringLiteral("/v/b\\ c.mov")),
+                               row(3, QStringLiteral("/v/d.mov"))});
+    job.Done(job.Rows()[0], QStringLiteral("/v/a.mp4"));
+    job.Fail(job.Rows()[1], QStringLiteral("ffmpeg a échoué (code 1)"));
+    job.Stop(job.Rows()[2]);
+    const QString expected = QStringLiteral(
+        "Conversion : 1 fichier sur 3 réussi.\n\n"
+        "En échec :\nligne 3, b c.mov : ffmpeg a échoué (code 1)\n\n"
+        "Arrêté par l'utilisateur :\nligne 4, d.mov\n\n"
+        "Le détail est dans le journal (vantrelodbg.txt).");
+    EXPECT_EQ(job.Summary(), expected);
+    job.Finish();
+    EXPECT_EQ(dialogs.messages, QStringList{expected});
+
+    // Everything done: said in the trace log only.
+    BatchJob good(QStringLiteral("Conversion"), QList<RowJob>{row(0, QStringLiteral("/v/a.mov")), row(1, QStringLiteral("/v/e.mov"))});
+    for (RowJob &r : good.Rows())
+        good.Done(r, r.source + QStringLiteral(".mp4"));
+    EXPECT_EQ(good.Summary(), QStringLiteral("Conversion : 2 fichiers sur 2 réussis."));
+    good.Finish();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST(OutputOfArguments, IsTheLastQuotedWordWhenTheTextEndsWithIt) {
+    const QString fallback = QStringLiteral("/fallback.mp4");
+    const struct {
+        QString arguments;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral(" -y -i \"/in/a.mov\" -vcodec libx264 \"/out/a.mp4\""), QStringLiteral("/out/a.mp4")},
+        {QStringLiteral(" -y -i \"/in/a.mov\" -f mp4 \"/out/a\\\"\\$(touch x)\\`b.mp4\""),
+         QStringLiteral("/out/a\"$(touch x)`b.mp4")},
+        {QStringLiteral(" -y -i \"/in/a.mov\" -metadata title=\"x y\" \"/out/b\\\\c.mkv\""), QStringLiteral("/out/b\\c.mkv")},
+        {QStringLiteral(" -y -i \"/in/a.mov\" \"/out/a.mp4\" -f null"), fallback},
+        {QStringLiteral(" -y -i \"/in/a.mov\" \"/out/a.mp4"), fallback},
+        {QString(), fallback},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OutputOfArguments(c.arguments, fallback), c.expected) << c.arguments.toStdString();
+}
