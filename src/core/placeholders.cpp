@@ -10,8 +10,7 @@
 
 namespace Module1 {
 
-// A mediainfo answer made fit for a file name or a one-line title.
-static QString cleanValue(const QString &output) {
+QString CleanFieldValue(const QString &output) {
     QString value;
     value.reserve(output.size());
     for (const QChar c : output) {
@@ -39,7 +38,7 @@ QString Find_champ(const QString &templ, const QString &shellPath) {
         if (close < 0)
             return text;
         const QString inner = text.mid(open + 1, close - open - 1);
-        QString value = cleanValue(get_mediainfo(file, inner));
+        QString value = CleanFieldValue(get_mediainfo(file, inner));
         if (value.size() > 100)
             value.clear();
         text.replace(open, close - open + 1, value);

@@ -8,6 +8,10 @@
 
 namespace Module1 {
 
+// A value made fit for a file name or a one-line title: line ends dropped,
+// "/" turned into "-", other control characters into blanks.
+QString CleanFieldValue(const QString &value);
+
 // The template with every "{...}" field replaced, left to right, by what
 // mediainfo prints for the text between the braces, for the file given by its
 // shell path. Inserted values lose their line ends, "/" becomes "-" and

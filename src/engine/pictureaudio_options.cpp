@@ -1,0 +1,139 @@
+#include "engine/ffmpeg_segments.h"
+
+#include "core/tools.h"
+#include "framework/text.h"
+
+namespace Module1::detail {
+
+namespace {
+
+bool same(const QString &a, const char *b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isNumber(const QString &text) {
+    return !text.isEmpty() && Framework::Text::IsNumeric(text);
+}
+
+// "CIF" and the two D1 sizes: the frame-rate popup decides, else the source.
+QString byStandard(Build &b, const char *pal, const char *ntsc) {
+    switch (b.settings.Framerate.index) {
+    case 2: return QLatin1String(ntsc);
+    case 1: return QLatin1String(pal);
+    default: return QLatin1String(b.sourceIsPal() ? pal : ntsc);
+    }
+}
+
+QString pictureSize(Build &b) {
+    ConversionSettings &s = b.settings;
+    const QString size = s.Resolution.text();
+    if (same(size, "QVGA"))
+        return QStringLiteral(" -s 320x240");
+    if (same(size, "VGA"))
+        return QStringLiteral(" -s 640x480");
+    if (same(size, "QCIF"))
+        return QStringLiteral(" -s 176x144");
+    if (same(size, "CIF"))
+        return byStandard(b, " -s 352x288", " -s 352x240");
+    if (same(size, "DV/D1 4/3")) {
+        s.Aspect_ratio.index = 1;
+        return byStandard(b, " -s 720x576", " -s 720x480");
+    }
+    if (same(size, "DV/D1 16/9 Large")) {
+        s.Aspect_ratio.index = 2;
+        const QString option = byStandard(b, " -s 720x576", " -s 720x480");
+        if (b.palProbed())
+            s.Framerate.index = b.sourceIsPal() ? 1 : 2;
+        return option;
+    }
+    if (same(size, "720 (HD Ready)"))
+        return QStringLiteral(" -s 1280x720");
+    if (same(size, "HDV"))
+        return QStringLiteral(" -s 1440x1080");
+    if (same(size, "1080 (Full HD)"))
+        return QStringLiteral(" -s 1920x1080");
+    if (same(size, "Source personnalisée")) {
+        const QString chain = Make_VF(b.info);
+        return chain.isEmpty() ? QString() : QLatin1Char(' ') + chain;
+    }
+    return QString();
+}
+
+QString audioCodec(const QString &codec) {
+    if (same(codec, "AAC"))
+        return QStringLiteral(" -strict experimental -c:a aac");
+    if (same(codec, "MP3"))
+        return QStringLiteral(" -c:a libmp3lame");
+    if (same(codec, "MP2"))
+        return QStringLiteral(" -c:a mp2");
+    if (same(codec, "AC3"))
+        return QStringLiteral(" -c:a ac3");
+    if (same(codec, "PCM"))
+        return QStringLiteral(" -c:a pcm_u16le");
+    if (same(codec, "OGG"))
+        return QStringLiteral(" -c:a libvorbis");
+    if (same(codec, "Vorbis"))
+        return QStringLiteral(" -c:a vorbis");
+    if (same(codec, "COPY"))
+        return QStringLiteral(" -c:a copy");
+    return QString();
+}
+
+} // namespace
+
+bool Build::sourceIsPal() {
+    if (!m_pal) {
+        const MediaQuery ask = query ? query : MediaQuery(&get_mediainfo);
+        m_pal = ask(sourcePath, QStringLiteral("Video;%Standard%")).contains(QLatin1String("PAL"), Qt::CaseInsensitive);
+    }
+    return *m_pal;
+}
+
+void AppendPictureAudioOptions(Build &b) {
+    ConversionSettings &s = b.settings;
+    QString &c = b.command;
+
+    if (s.Deinterlace)
+        c += QStringLiteral(" -deinterlace");
+
+    const QString scaler = s.ResizeMethod.text();
+    if (!scaler.isEmpty() && scaler.toUpper() != QLatin1String("AUTOMATIQUE"))
+        c += QStringLiteral(" -sws_flags ") + scaler;
+
+    const QString bitrate = s.Bitrate_video.text();
+    if (isNumber(bitrate)) {
+        const QString codec = s.Codec_video.text();
+        const bool rowBitrate = b.info.VideoBitrate != -1 &&
+                                (same(codec, "x264") || same(codec, "MPEG-4") || same(codec, "XviD") ||
+                                 same(codec, "DivX") || same(codec, "H.264"));
+        c += QStringLiteral(" -b:v ") + (rowBitrate ? QString::number(b.info.VideoBitrate) : bitrate) +
+             QLatin1Char('k');
+    }
+
+    c += pictureSize(b);
+
+    if (s.Framerate.index == 1)
+        c += QStringLiteral(" -r 25");
+    else if (s.Framerate.index == 2)
+        c += QStringLiteral(" -r 30000/1001");
+
+    if (s.Aspect_ratio.index == 1)
+        c += QStringLiteral(" -aspect 4:3");
+    else if (s.Aspect_ratio.index == 2)
+        c += QStringLiteral(" -aspect 16:9");
+
+    if (b.info.AudioStream == -1)
+        c += QStringLiteral(" -an");
+    else
+        c += audioCodec(s.Codec_audio.text());
+
+    if (isNumber(s.Bitrate_audio.text()))
+        c += QStringLiteral(" -b:a ") + s.Bitrate_audio.text() + QLatin1Char('k');
+    if (isNumber(s.Sample_rate.text()))
+        c += QStringLiteral(" -ar ") + s.Sample_rate.text();
+
+    if (b.info.SubtitleLastIndex > 0)
+        c += QStringLiteral(" -sn");
+}
+
+} // namespace Module1::detail
