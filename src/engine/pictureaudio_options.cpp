@@ -8,7 +8,7 @@ namespace Module1::detail {
 namespace {
 
 bool same(const QString &a, const char *b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    return a.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
 bool isNumber(const QString &text) {
