@@ -1,13 +1,206 @@
 #include "engine/encode.h"
 
+#include "app/window1.h"
+#include "core/filedates.h"
+#include "core/helpers.h"
+#include "core/prefs.h"
+#include "core/tools.h"
 #include "core/trace.h"
+#include "core/wffmpeg.h"
+#include "engine/batchjob.h"
+#include "engine/conversionsettings.h"
+#include "engine/copyonly.h"
+#include "engine/make_ffmpeg.h"
+#include "engine/outputfile.h"
+#include "engine/premux.h"
+#include "framework/quoting.h"
 #include "framework/seams.h"
+#include "medialist/joblistview.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScopeGuard>
 
 namespace Module1 {
 
+QString EncodeProgram(const QString &extension) {
+    if (extension.compare(QLatin1String("dv"), Qt::CaseInsensitive) == 0 &&
+        Open_PrefsInteger(QStringLiteral("compresseur")) > 0) {
+        const QString dv = get_cmd_soft(QStringLiteral("ffmpegdv"));
+        if (QFileInfo::exists(Framework::FromShellPath(dv)))
+            return dv;
+    }
+    return get_cmd_soft(QStringLiteral("ffmpeg"));
+}
+
+namespace {
+
+// What a batch reads of the window, once, before its first row.
+struct BatchSettings {
+    ConversionSettings conversion;
+    bool copyOnly = false;
+    bool premux = false;
+    bool twoPass = false;
+    int fpsIndex = 0;
+};
+
+BatchSettings readBatchSettings(const Window1 &w) {
+    BatchSettings s;
+    s.conversion = ReadConversionSettings(w);
+    s.copyOnly = w.CopyOnly->isChecked();
+    s.premux = w.Premux->isChecked();
+    s.twoPass = w.mode2pass->isChecked();
+    s.fpsIndex = w.PopupMenu2->currentIndex();
+    return s;
+}
+
+QString mediainfoLine(const QString &plainPath, const QString &templ) {
+    QString text = get_mediainfo(plainPath, templ);
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+// AVCHD: a BDAV container holding AVC video. The second question is asked
+// only when the first one passed.
+bool needsPremux(const QString &plainSource) {
+    return mediainfoLine(plainSource, QStringLiteral("General;%Format%")).compare(QLatin1String("BDAV"), Qt::CaseInsensitive) == 0 &&
+           mediainfoLine(plainSource, QStringLiteral("Video;%Format%")).compare(QLatin1String("AVC"), Qt::CaseInsensitive) == 0;
+}
+
+void removePassLogs(const QString &prefix) {
+    // ffmpeg names its pass statistics after the prefix; libx264 adds its own.
+    for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
+        QFile::remove(prefix + QLatin1String(suffix));
+}
+
+void stepProgress(Window1 &w) {
+    w.ProgressDVD->setValue(w.ProgressDVD->value() + 1);
+    w.ProgressDVD->repaint();
+}
+
+// The pre-mux stream of a row lives from its pre-mux to the end of the row.
+struct PremuxFile {
+    QString path;
+    ~PremuxFile() {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w) {
+    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
+    if (!QFileInfo(source).isFile()) {
+        job.Fail(row, QStringLiteral("la source est introuvable"));
+        return;
+    }
+    const QString destination = QFileInfo(Framework::FromShellPath(row.destination)).absoluteFilePath();
+
+    QString input = row.source;
+    PremuxFile premuxed;
+    if (settings.premux && needsPremux(source)) {
+        const PreMux pm = Make_Meta(row.source, row.destination, settings.fpsIndex, row.info.VideoStreamID,
+                                    row.info.AudioStreamID);
+        if (!pm.ok) {
+            pm.stopped ? job.Stop(row) : job.Fail(row, pm.reason);
+            return;
+        }
+        input = pm.path;
+        premuxed.path = Framework::FromShellPath(pm.path);
+    }
+
+    const FfmpegArguments built = make_ffmpeg(settings.conversion, input, row.destination, row.info, row.cutRanges);
+    settings.conversion = built.settings;
+    ApplyForcedSettings(w, built.settings);
+    const QString args = built.arguments;
+    // A preset writes its own extension: judge the file ffmpeg is told to write.
+    const QString output = OutputOfArguments(args, destination);
+
+    if (const QString why = job.Refusal(output); !why.isEmpty()) {
+        job.Fail(row, why);
+        return;
+    }
+    OutputGuard guard(output);
+    if (!guard.Ready()) {
+        job.Fail(row, QStringLiteral("impossible de remplacer le fichier existant ") + output);
+        return;
+    }
+
+    const QString name = sans_chemin(row.destination);
+    RunOutcome run;
+    if (settings.twoPass) {
+        const QString logPrefix = destination + QStringLiteral(".log");
+        const QString passLog = QStringLiteral(" -passlogfile ") + Quote(logPrefix);
+        run = Wffmpeg::Run(name + QStringLiteral(" (pass 1)"), program + QStringLiteral(" -pass 1") + passLog + args);
+        // A first pass that failed or was stopped leaves nothing for a second.
+        if (RunFailure(run, output).isEmpty())
+            run = Wffmpeg::Run(name + QStringLiteral(" (pass 2)"), program + QStringLiteral(" -pass 2") + passLog + args);
+        removePassLogs(logPrefix);
+    } else {
+        run = Wffmpeg::Run(name, program + args);
+    }
+    const bool done = job.Judge(row, run, output);
+    done ? guard.Commit() : guard.Discard();
+
+    stepProgress(w);
+    trace(program + args);
+    if (Framework::Keyboard::CommandKey() && Framework::Keyboard::OptionKey())
+        QGuiApplication::clipboard()->setText(program + args);
+}
+
+// The output takes the source's date (its camcorder side file's, else its
+// creation date) when the preferences ask for it; only a written output.
+void keepDate(const RowJob &row) {
+    if (row.ok() && Open_PrefsBoolean(QStringLiteral("Keepdate")))
+        CopyTemps(row.source, Framework::ShellPath(row.output));
+}
+
+bool s_running = false;
+
+} // namespace
+
 void Encode() {
-    trace(QStringLiteral("Encode() :: conversion par lot pas encore disponible"));
-    Framework::MsgBox(QStringLiteral("Cette fonction n'est pas encore disponible."));
+    // The menu command runs with the window enabled: one batch at a time.
+    if (s_running)
+        return;
+    Window1 *w = Window1::instance();
+    s_running = true;
+    // Whatever ends the batch, the bar is hidden and a new batch may start.
+    const auto end = qScopeGuard([w] {
+        w->ProgressDVD->setVisible(false);
+        s_running = false;
+    });
+    BatchJob job(QStringLiteral("Conversion"), *w->ListBox1->Rows());
+
+    w->ProgressDVD->setValue(0);
+    w->ProgressDVD->setMaximum(static_cast<int>(job.Rows().size()));
+    w->ProgressDVD->setVisible(true);
+    w->repaint();
+
+    BatchSettings settings = readBatchSettings(*w);
+    const QString program = EncodeProgram(settings.conversion.Extension);
+    for (RowJob &row : job.Rows()) {
+        try {
+            if (settings.copyOnly)
+                CopyRow(job, row);
+            else
+                convertRow(job, row, settings, program, *w);
+        } catch (const std::exception &e) {
+            job.Fail(row, QStringLiteral("erreur inattendue : ") + QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            job.Fail(row, QStringLiteral("erreur inattendue"));
+        }
+        keepDate(row);
+    }
+
+    w->ProgressDVD->setVisible(false);
+    if (!job.Rows().isEmpty())
+        job.Finish(w);
 }
 
 } // namespace Module1

@@ -1,0 +1,431 @@
+// Real batches through Module1::Encode on generated clips: the main window's
+// settings, the job list's ticked rows, the run console for every run, and
+// the outputs probed. The program folder holds a recording ffmpeg in front of
+// the real adapter, so the exact command lines can be read back.
+
+#include "app/window1.h"
+#include "core/prefs.h"
+#include "core/trace.h"
+#include "engine/encode.h"
+#include "framework/folderitem.h"
+#include "framework/quoting.h"
+#include "framework/specialfolders.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "support/appfixture.h"
+#include "support/clips.h"
+#include "support/dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+using namespace Module1;
+using TestSupport::ClipSpec;
+using TestSupport::probe;
+
+namespace {
+
+QString readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The build's program folder, with ffmpeg and ffmpeg64 replaced by scripts
+// that write their arguments to a log and hand over to the real adapter.
+class RecordingTools {
+public:
+    RecordingTools() : m_dir(QDir::tempPath() + QStringLiteral("/prog dir-XXXXXX")) {
+        const QDir bin(TestSupport::binDir());
+        for (const QString &entry : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != QLatin1String("ffmpeg") && entry != QLatin1String("ffmpeg64") && entry != QLatin1String("ffmpegdv"))
+                QFile::link(bin.filePath(entry), m_dir.filePath(entry));
+        for (const char *name : {"ffmpeg", "ffmpeg64"}) {
+            const QString script = m_dir.filePath(QString::fromLatin1(name));
+            TestSupport::writeFile(script, "#!/bin/sh\nprintf '%s %s\\n' \"${0##*/}\" \"$*\" >> " +
+                                               Framework::QuoteForShell(log()).toUtf8() + "\nexec " +
+                                               Framework::QuoteForShell(bin.filePath(QStringLiteral("ffmpeg"))).toUtf8() +
+                                               " \"$@\"\n");
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        Framework::SpecialFolder::OverrideExecutableFolder(m_dir.path());
+    }
+    ~RecordingTools() { Framework::SpecialFolder::OverrideExecutableFolder(TestSupport::binDir()); }
+    QString path() const { return m_dir.path(); }
+    QString log() const { return m_dir.filePath(QStringLiteral("runs.log")); }
+    QStringList runs() const { return readAll(log()).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class EncodeTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        tools = std::make_unique<RecordingTools>();
+        w = openWindow();
+        rows = w->ListBox1->Rows();
+        rows->DeleteAllRows();
+        out = home().path(QStringLiteral("sorties"));
+    }
+    void TearDown() override {
+        tools.reset();
+        AppTest::TearDown();
+    }
+
+    static QString clip(double seconds = 1, const QString &container = QStringLiteral("mp4"), int audio = 1,
+                        const QString &name = QStringLiteral("src")) {
+        ClipSpec s;
+        s.width = 160;
+        s.height = 120;
+        s.duration = seconds;
+        s.container = container;
+        s.audioStreams = audio;
+        s.name = name;
+        return TestSupport::makeClip(s);
+    }
+    // A copy of a clip under its own name in the temporary home.
+    QString source(const QString &name, const QString &clipPath) {
+        return TestSupport::copyClipTo(clipPath, home().path(QStringLiteral("sources/") + name));
+    }
+    // A row as the import makes it: shell paths, the record of the source.
+    int addRow(const QString &src, const QString &destination, bool ticked = true) {
+        FileListRow r;
+        r.Ticked = ticked;
+        r.SourcePath = Framework::ShellPath(src);
+        r.DestinationPath = Framework::ShellPath(destination);
+        const TestSupport::ProbeInfo info = probe(src);
+        r.Info.Guid = QStringLiteral("%1").arg(rows->ListCount(), 36, 10, QLatin1Char('0'));
+        r.RowGuid = r.Info.Guid;
+        if (const auto *v = info.first(QStringLiteral("video"))) {
+            r.Info.SourceWidth = r.Info.TargetWidth = v->width;
+            r.Info.SourceHeight = r.Info.TargetHeight = v->height;
+            r.Info.VideoStreamID = v->id;
+        }
+        r.Info.KeepAspect = true;
+        r.Info.PixelAspect = 1;
+        r.Info.FrameRate = info.frameRate;
+        r.Info.DurationMs = info.duration * 1000;
+        r.Info.VideoBitrate = -1;
+        r.Info.AudioLastIndex = info.count(QStringLiteral("audio")) - 1;
+        r.Info.AudioStream = info.count(QStringLiteral("audio")) ? 0 : -1;
+        if (const auto *a = info.first(QStringLiteral("audio")))
+            r.Info.AudioStreamID = a->id;
+        r.Info.SubtitleLastIndex = -1;
+        r.Info.SubtitleStream = -1;
+        return rows->AddRow(r);
+    }
+    void choose(QComboBox *popup, const QString &text) {
+        const int i = popup->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        popup->setCurrentIndex(i);
+    }
+    void manual(const QString &video, const QString &audio, const QString &container) {
+        choose(w->Codec_video, video);
+        choose(w->Codec_audio, audio);
+        const QSignalBlocker quiet(w->Extension); // the rows keep the destinations the test gives
+        choose(w->Extension, container);
+    }
+    static void setPrefs(const QList<QPair<QString, QString>> &values) { ASSERT_TRUE(Write_Prefs(values)); }
+    QStringList ffmpegRuns() const {
+        QStringList found;
+        for (const QString &run : tools->runs())
+            if (!run.contains(QLatin1String(" -codecs")) && !run.contains(QLatin1String(" -version")))
+                found << run;
+        return found;
+    }
+
+    std::unique_ptr<RecordingTools> tools;
+    Window1 *w = nullptr;
+    FileListModel *rows = nullptr;
+    QString out;
+};
+
+} // namespace
+
+TEST_F(EncodeTest, ManualBatchOfThreeRowsWritesEveryOutput) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    const QString c = clip();
+    for (const char *name : {"un", "deux", "trois"})
+        addRow(source(QString::fromLatin1(name) + QStringLiteral(".mov"), c), out + QStringLiteral("/%1.mp4").arg(QString::fromLatin1(name)));
+    addRow(source(QStringLiteral("quatre.mov"), c), out + QStringLiteral("/quatre.mp4"), false);
+
+    Encode();
+
+    for (const char *name : {"un", "deux", "trois"}) {
+        const auto info = probe(out + QStringLiteral("/%1.mp4").arg(QString::fromLatin1(name)));
+        ASSERT_TRUE(info.ok) << name;
+        EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
+        EXPECT_EQ(info.first(QStringLiteral("audio"))->codec, QStringLiteral("aac"));
+        EXPECT_NEAR(info.duration, 1.0, 0.2);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/quatre.mp4"))); // unticked
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ffmpegRuns().size(), 3);
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
+    EXPECT_EQ(w->ProgressDVD->value(), 3);
+    EXPECT_EQ(w->ProgressDVD->maximum(), 3);
+    // Every command is in the trace log: the program path, then the arguments.
+    const QString log = readAll(TracePath());
+    const QString program = tools->path() + QStringLiteral("/ffmpeg");
+    EXPECT_EQ(log.count(QStringLiteral(" :: ") + Framework::ShellPath(program) + QStringLiteral(" -y -i ")), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("Conversion : 3 fichiers sur 3 réussis.")));
+}
+
+TEST_F(EncodeTest, QuickModelWritesThePresetsOwnContainer) {
+    TestSupport::ScriptedDialogs dialogs;
+    {
+        const QSignalBlocker quiet(w->Categorie);
+        w->Categorie->setCurrentIndex(1);
+        const QSignalBlocker quietToo(w->Modele);
+        w->Modele->clear();
+        w->Modele->addItem(QStringLiteral("MPEG-4 Xvid / MP3 (AVI)"));
+        w->Modele->setCurrentIndex(0);
+    }
+    addRow(source(QStringLiteral("film.mov"), clip()), out + QStringLiteral("/film.mp4"));
+    setPrefs({{QStringLiteral("KeepDate"), QStringLiteral("True")}});
+
+    Encode();
+
+    // The preset's extension, whatever the row shows; that file is the one judged and dated.
+    const auto info = probe(out + QStringLiteral("/film.avi"));
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
+    EXPECT_EQ(info.first(QStringLiteral("audio"))->codec, QStringLiteral("mp3"));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/film.mp4")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const QDateTime dated = QFileInfo(out + QStringLiteral("/film.avi")).lastModified();
+    EXPECT_LE(std::abs(dated.msecsTo(Framework::CreationDate(home().path(QStringLiteral("sources/film.mov"))))), 1);
+}
+
+TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("x264"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    w->mode2pass->setChecked(true);
+    const QString dest = out + QStringLiteral("/deux passes/clip.mp4");
+    addRow(source(QStringLiteral("clip.mov"), clip()), dest);
+    dialogs.modifiers = Qt::ControlModifier | Qt::AltModifier; // held as the row ends
+
+    Encode();
+
+    const auto info = probe(dest);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("h264"));
+    const QStringList runs = ffmpegRuns();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].startsWith(QStringLiteral("ffmpeg -pass 1 -passlogfile ") + dest + QStringLiteral(".log "))) << runs[0].toStdString();
+    EXPECT_TRUE(runs[1].startsWith(QStringLiteral("ffmpeg -pass 2 -passlogfile ") + dest + QStringLiteral(".log "))) << runs[1].toStdString();
+    // Only the output is left in its folder: the pass statistics are gone.
+    EXPECT_EQ(QDir(out + QStringLiteral("/deux passes")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp4")});
+    // The trace line holds no pass option.
+    EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("ffmpeg -pass")));
+    // The clipboard holds the same command line as the trace.
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(Framework::ShellPath(tools->path() + QStringLiteral("/ffmpeg")) + QStringLiteral(" -y -i "))) << copied.toStdString();
+    EXPECT_TRUE(readAll(TracePath()).contains(QStringLiteral(" :: ") + copied + QLatin1Char('\n')));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(EncodeTest, CopyOnlyCopiesUnderTheSourcesExtensionAndNeverOntoItself) {
+    TestSupport::ScriptedDialogs dialogs;
+    w->CopyOnly->setChecked(true);
+    const QString cam = source(QStringLiteral("cam.m2ts"), clip(1, QStringLiteral("m2ts")));
+    const QString same = source(QStringLiteral("same.mp4"), clip());
+    addRow(cam, out + QStringLiteral("/vacances.mp4"));
+    TestSupport::writeFile(out + QStringLiteral("/vacances.m2ts"), "an older copy");
+    addRow(same, same); // the copy would be the source itself
+
+    Encode();
+
+    QFile a(cam), b(out + QStringLiteral("/vacances.m2ts"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vacances.m2ts")});
+    EXPECT_GT(QFileInfo(same).size(), 1000); // untouched
+    EXPECT_TRUE(ffmpegRuns().isEmpty());
+    EXPECT_EQ(w->ProgressDVD->value(), 0); // copies do not step the bar
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("ligne 2, same.mp4 : la destination est le fichier source de la ligne 2")))
+        << dialogs.messages[0].toStdString();
+}
+
+TEST_F(EncodeTest, AvchdSourceIsPreMuxedFirstAndItsStreamRemovedAfterwards) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    w->Premux->setChecked(true);
+    const QString dest = out + QStringLiteral("/clip.mp4");
+    addRow(source(QStringLiteral("00001.m2ts"), clip(1, QStringLiteral("m2ts"))), dest);
+    addRow(source(QStringLiteral("plain.mov"), clip()), out + QStringLiteral("/plain.mp4"));
+
+    Encode();
+
+    const QStringList runs = ffmpegRuns();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].contains(QStringLiteral(" -i ") + dest + QStringLiteral(".ts"))) << runs[0].toStdString();
+    EXPECT_TRUE(runs[1].contains(QStringLiteral("plain.mov"))) << runs[1].toStdString();
+    for (const QString &file : {dest, out + QStringLiteral("/plain.mp4")}) {
+        const auto info = probe(file);
+        ASSERT_TRUE(info.ok) << file.toStdString();
+        EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".ts")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".meta")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EncodeTest, KeepDateGivesTheOutputTheRecordingDateOfTheSideFile) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    setPrefs({{QStringLiteral("KeepDate"), QStringLiteral("True")}});
+    const QString mod = source(QStringLiteral("MOV001.MOD"), clip(1, QStringLiteral("mpg")));
+    // "V6", then 2011-03-05 09:07, 3 s.
+    QByteArray moi(14, '\0');
+    qToBigEndian<quint16>(22070, moi.data());
+    qToBigEndian<quint16>(2011, moi.data() + 6);
+    moi[8] = 3;
+    moi[9] = 5;
+    moi[10] = 9;
+    moi[11] = 7;
+    qToBigEndian<quint16>(3000, moi.data() + 12);
+    TestSupport::writeFile(home().path(QStringLiteral("sources/MOV001.MOI")), moi);
+    const QString other = source(QStringLiteral("autre.mov"), clip());
+    addRow(mod, out + QStringLiteral("/MOV001.mp4"));
+    addRow(other, out + QStringLiteral("/autre.mp4"), false);
+
+    Encode();
+
+    ASSERT_TRUE(probe(out + QStringLiteral("/MOV001.mp4")).ok);
+    EXPECT_EQ(QFileInfo(out + QStringLiteral("/MOV001.mp4")).lastModified(),
+              QDateTime(QDate(2011, 3, 5), QTime(9, 7, 3), Qt::LocalTime));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(EncodeTest, AFailingRowBetweenTwoGoodOnesIsNamedAndLeavesNothing) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    setPrefs({{QStringLiteral("KeepDate"), QStringLiteral("True")}});
+    const QString c = clip();
+    addRow(source(QStringLiteral("a.mov"), c), out + QStringLiteral("/a.mp4"));
+    const QString corrupt = TestSupport::writeFile(home().path(QStringLiteral("sources/corrompu.mov")), QByteArray(5000, 'z'));
+    addRow(corrupt, out + QStringLiteral("/corrompu.mp4"));
+    addRow(source(QStringLiteral("c.mov"), c), out + QStringLiteral("/c.mp4"));
+    // The second row's destination held an older output: it is back after the failure.
+    TestSupport::writeFile(out + QStringLiteral("/corrompu.mp4"), "older output");
+    const QDateTime olderDate = QFileInfo(out + QStringLiteral("/corrompu.mp4")).lastModified();
+
+    Encode();
+
+    EXPECT_TRUE(probe(out + QStringLiteral("/a.mp4")).ok);
+    EXPECT_TRUE(probe(out + QStringLiteral("/c.mp4")).ok);
+    EXPECT_EQ(readAll(out + QStringLiteral("/corrompu.mp4")), QStringLiteral("older output"));
+    EXPECT_EQ(QFileInfo(out + QStringLiteral("/corrompu.mp4")).lastModified(), olderDate); // not dated
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString message = dialogs.messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Conversion : 2 fichiers sur 3 réussis."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ligne 2, corrompu.mov : ffmpeg a échoué (code 1)"))) << message.toStdString();
+    EXPECT_EQ(w->ProgressDVD->value(), 3);
+}
+
+TEST_F(EncodeTest, EscapeStopsOnlyTheRunningRowAndDropsItsPartialFile) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    // Paced at real time, so the first row is still running when Escape comes.
+    w->otherparam->setText(QStringLiteral("-af arealtime"));
+    addRow(source(QStringLiteral("long.mov"), clip(3, QStringLiteral("mp4"), 1, QStringLiteral("long"))), out + QStringLiteral("/long.mp4"));
+    addRow(source(QStringLiteral("court.mov"), clip()), out + QStringLiteral("/court.mp4"));
+    int escapes = 0;
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget *console = QApplication::activeModalWidget();
+        ASSERT_NE(console, nullptr);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(console, &esc);
+        ++escapes;
+    });
+    press.start(1500);
+
+    Encode();
+
+    EXPECT_EQ(escapes, 1);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/long.mp4")));
+    EXPECT_TRUE(probe(out + QStringLiteral("/court.mp4")).ok);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, long.mov")))
+        << dialogs.messages[0].toStdString();
+}
+
+TEST_F(EncodeTest, SourcesAndEarlierOutputsAreNeverReplaced) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    const QString c = clip();
+    const QString own = source(QStringLiteral("own.mp4"), c);
+    const QString first = source(QStringLiteral("first.mov"), c);
+    const QString hostile = source(QStringLiteral("a\"$(touch pwned)`b.mov"), c);
+    const QByteArray ownBytes = readAll(own).toLatin1();
+    addRow(own, own);                                            // 1: onto itself
+    addRow(first, out + QStringLiteral("/same.mp4"));            // 2: converts
+    addRow(hostile, out + QStringLiteral("/same.mp4"));          // 3: same output as row 2
+    addRow(hostile, first);                                      // 4: onto row 2's source
+    addRow(hostile, out + QStringLiteral("/a\"$(touch pwned)`b.mp4")); // 5: converts, runs nothing
+
+    Encode();
+
+    EXPECT_EQ(readAll(own).toLatin1(), ownBytes);
+    EXPECT_TRUE(probe(first).ok);
+    EXPECT_TRUE(probe(out + QStringLiteral("/same.mp4")).ok);
+    EXPECT_TRUE(probe(out + QStringLiteral("/a\"$(touch pwned)`b.mp4")).ok);
+    EXPECT_EQ(ffmpegRuns().size(), 2);
+    for (const QString &folder : {QDir::currentPath(), home().home(), home().path(QStringLiteral("sources")), out})
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/pwned"))) << folder.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString m = dialogs.messages[0];
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Conversion : 2 fichiers sur 5 réussis."))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("ligne 1, own.mp4 : la destination est le fichier source de la ligne 1")));
+    EXPECT_TRUE(m.contains(QStringLiteral("ligne 3, a\"$(touch pwned)`b.mov : la destination est le fichier que la ligne 2 vient d'écrire")));
+    EXPECT_TRUE(m.contains(QStringLiteral("ligne 4, a\"$(touch pwned)`b.mov : la destination est le fichier source de la ligne 2")));
+}
+
+TEST_F(EncodeTest, NoTickedRowTouchesNothing) {
+    TestSupport::ScriptedDialogs dialogs;
+    addRow(source(QStringLiteral("a.mov"), clip()), out + QStringLiteral("/a.mp4"), false);
+    QFile::remove(TracePath());
+
+    Encode();
+
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(ffmpegRuns().isEmpty());
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
+    EXPECT_EQ(w->ProgressDVD->maximum(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("Conversion")));
+}
+
+TEST_F(EncodeTest, ProgramIsChosenOnceFromTheContainerAndThePreference) {
+    const QString ffmpeg = Framework::ShellPath(tools->path() + QStringLiteral("/ffmpeg"));
+    const QString ffmpeg64 = Framework::ShellPath(tools->path() + QStringLiteral("/ffmpeg64"));
+    const QString dv = Framework::ShellPath(tools->path() + QStringLiteral("/ffmpegdv"));
+    EXPECT_EQ(EncodeProgram(QStringLiteral("DV")), ffmpeg);
+    setPrefs({{QStringLiteral("compresseur"), QStringLiteral("1")}});
+    EXPECT_EQ(EncodeProgram(QStringLiteral("MP4")), ffmpeg64);
+    EXPECT_EQ(EncodeProgram(QStringLiteral("DV")), ffmpeg64); // no ffmpegdv in the folder
+    TestSupport::writeFile(tools->path() + QStringLiteral("/ffmpegdv"), "#!/bin/sh\n");
+    EXPECT_EQ(EncodeProgram(QStringLiteral("dv")), dv);
+    setPrefs({{QStringLiteral("compresseur"), QStringLiteral("0")}});
+    EXPECT_EQ(EncodeProgram(QStringLiteral("DV")), ffmpeg);
+}
