@@ -12,6 +12,7 @@
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
+#include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 
 #include <QApplication>
@@ -258,6 +259,20 @@ TEST_F(LifecycleTest, AutomaticModeCases) {
     EXPECT_EQ(shown(popups), (QStringList{a, "VGA", "1000", a, a, "AAC", a, "128"}));
 }
 
+// A ticked row whose source is gone: the conversion says so at its end.
+static void addMissingSourceRow(Window1 *w) {
+    FileListRow row;
+    row.SourcePath = QStringLiteral("/nonexistent/a.mov");
+    row.DestinationPath = QStringLiteral("/nonexistent/a.mp4");
+    w->ListBox1->Rows()->AddRow(row);
+}
+
+// What a job shows: the conversion's summary, or the note of a job to come.
+static bool isJobMessage(const QString &text) {
+    return text == QStringLiteral("Cette fonction n'est pas encore disponible.") ||
+           text.startsWith(QStringLiteral("Conversion : 0 fichier sur 1 réussi."));
+}
+
 // Each job button makes the window busy around its job and idle again after,
 // also when the job fails.
 TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
@@ -275,13 +290,14 @@ TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
     };
     Window1 *w = openWindow();
     w->show();
+    addMissingSourceRow(w);
     for (const Case &c : cases) {
         // While the job runs: what its button disables, disabled.
         bool ran = false;
         Framework::Script script;
         script.msgBox = [&](const QString &text) {
             ran = true;
-            EXPECT_EQ(text, QStringLiteral("Cette fonction n'est pas encore disponible.")) << c.button;
+            EXPECT_TRUE(isJobMessage(text)) << c.button << ": " << text.toStdString();
             EXPECT_FALSE(w->BevelButton1->isEnabled()) << c.button;
             EXPECT_FALSE(w->Codec_video->isEnabled()) << c.button;
             EXPECT_EQ(App()->MenuBar()->isEnabled(), !c.menuBarBusy) << c.button;
@@ -307,12 +323,13 @@ TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
 TEST_F(LifecycleTest, MenuItemsRunTheButtonsJobsWithoutDisabling) {
     Window1 *w = openWindow();
     w->show();
+    addMissingSourceRow(w);
     for (const char *item : {"EncodeItem", "ImportationFichier", "ImportationDossier", "ImportationAutomatique"}) {
         bool ran = false;
         Framework::Script script;
         script.msgBox = [&](const QString &text) {
             ran = true;
-            EXPECT_EQ(text, QStringLiteral("Cette fonction n'est pas encore disponible.")) << item;
+            EXPECT_TRUE(isJobMessage(text)) << item << ": " << text.toStdString();
             EXPECT_TRUE(w->BevelButton1->isEnabled()) << item;
             EXPECT_TRUE(w->Codec_video->isEnabled()) << item;
             EXPECT_TRUE(App()->MenuBar()->isEnabled()) << item;
@@ -343,6 +360,7 @@ TEST_F(LifecycleTest, ImportButtonsEnableEveryControlAfterwards) {
 TEST_F(LifecycleTest, ConvertAppliesTheAutomaticModeForManualSettingsOnly) {
     TestSupport::ScriptedDialogs script;
     Window1 *w = openWindow();
+    addMissingSourceRow(w);
     const QList<QComboBox *> popups = conversionPopups(w);
     const QString a = QStringLiteral("Automatique");
 
