@@ -66,7 +66,7 @@ bool writeText(const QString &path, const QString &text) {
 } // namespace
 
 PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID,
-                 int audioStreamID, const MetaQuery &query) {
+                 int audioStreamID, const MediaQuery &query) {
     PreMux result;
     result.path = destination + QStringLiteral(".ts");
     const QString plainSource = Framework::FromShellPath(source);

@@ -4,8 +4,9 @@
 // one pre-mux service of the program: the batch conversion, H.264, QuickTime
 // and DVD jobs all call Make_Meta.
 
+#include "engine/make_ffmpeg.h"
+
 #include <QString>
-#include <functional>
 
 namespace Module1 {
 
@@ -36,9 +37,6 @@ struct PreMux {
     QString reason;  // why not, in French
 };
 
-// Asks mediainfo about a file (plain path) with an --Inform template.
-using MetaQuery = std::function<QString(const QString &path, const QString &templ)>;
-
 // Pre-muxes source (a shell path) for destination (a shell path): writes
 // destination + ".meta", runs tsMuxeR in the run console and deletes the
 // control file. An older destination + ".ts" is deleted first, so only a
@@ -47,7 +45,7 @@ using MetaQuery = std::function<QString(const QString &path, const QString &temp
 // mediainfo's answer, which lists every stream's ID when there are several;
 // 0 asks mediainfo. Runs on the GUI thread (the console is modal).
 PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID = 0,
-                 int audioStreamID = 0, const MetaQuery &query = {});
+                 int audioStreamID = 0, const MediaQuery &query = {});
 
 // The row of the main window's "Images/sec" popup (0 when there is no window).
 int RemuxFpsIndex();

@@ -60,6 +60,8 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
     const ConversionSettings settings = ReadConversionSettings(*w);
     const QString program = EncodeProgram(settings.Extension);
     QStringList commands;
+    QElapsedTimer building;
+    building.start();
     for (const QString &src : sources) {
         FileListRow r;
         r.SourcePath = Framework::ShellPath(src);
@@ -73,6 +75,7 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
         const QString shellDest = Framework::ShellPath(shellDir + QLatin1Char('/') + QFileInfo(src).completeBaseName() + QStringLiteral(".mp4"));
         commands << program + make_ffmpeg(settings, r.SourcePath, shellDest, r.Info, {}).arguments;
     }
+    const qint64 buildMs = building.elapsed();
     // Both sides read the clips from the page cache.
     QString warm = QStringLiteral("cat");
     for (const QString &src : sources)
@@ -96,6 +99,7 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
         EXPECT_TRUE(TestSupport::probe(encodeDir + QLatin1Char('/') + name).ok);
         EXPECT_TRUE(TestSupport::probe(shellDir + QLatin1Char('/') + name).ok);
     }
-    std::printf("BenchEncode: shell loop %lld ms, Encode %lld ms, ratio %.3f\n", static_cast<long long>(shellMs),
-                static_cast<long long>(encodeMs), double(encodeMs) / double(shellMs));
+    std::printf("BenchEncode: shell loop %lld ms, Encode %lld ms, ratio %.3f (building the five argument strings: %lld ms)\n",
+                static_cast<long long>(shellMs), static_cast<long long>(encodeMs), double(encodeMs) / double(shellMs),
+                static_cast<long long>(buildMs));
 }
