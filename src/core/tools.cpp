@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 
 namespace Module1 {
@@ -100,12 +102,49 @@ QStringList ParseCodecs(const QString &report, const QString &kind) {
     return list;
 }
 
+// The reports of "-codecs", kept per program file while that file stays the
+// same: a batch asks for the encoder lists at every row, and each ask runs
+// the real ffmpeg twice behind the adapter.
+namespace {
+struct CodecsReports {
+    QMutex mutex;
+    QHash<QString, QString> byProgram; // program identity -> report
+};
+CodecsReports &codecsReports() {
+    static CodecsReports reports;
+    return reports;
+}
+// The program file's path, size and dates; empty when it is no file of its
+// own (a bare name left to the shell's program search is never kept).
+QString programIdentity(const QString &shellPath) {
+    const QFileInfo file(Framework::FromShellPath(shellPath));
+    if (!file.isAbsolute() || !file.isFile())
+        return QString();
+    return file.canonicalFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+           QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+           QString::number(file.metadataChangeTime().toMSecsSinceEpoch());
+}
+} // namespace
+
 std::optional<QStringList> get_ffmpeg_format(const QString &kind) {
     trace(QStringLiteral("Debut get_ffmpeg_format(") + kind + QLatin1Char(')'));
     const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
     trace(QStringLiteral("ffmpeg = ") + ffmpeg);
     int code = 0;
-    const QString output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code);
+    const QString identity = programIdentity(ffmpeg);
+    QString output;
+    CodecsReports &kept = codecsReports();
+    QMutexLocker lock(&kept.mutex);
+    if (!identity.isEmpty() && kept.byProgram.contains(identity)) {
+        output = kept.byProgram.value(identity);
+    } else {
+        lock.unlock();
+        output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code);
+        lock.relock();
+        if (code == 0 && !identity.isEmpty())
+            kept.byProgram.insert(identity, output);
+    }
+    lock.unlock();
     trace(QStringLiteral("result = ") + output);
     if (code < 0)
         return std::nullopt;

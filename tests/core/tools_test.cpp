@@ -180,6 +180,31 @@ TEST_F(FfmpegFormats, ListsTheChosenBuildsEncodersAndTracesTheRun) {
     EXPECT_EQ(Module1::get_ffmpeg_format(QStringLiteral("EV")), (QStringList{QString(), QStringLiteral("mpeg2video")}));
 }
 
+// A batch asks at every row: the report is read once per program file, and
+// again when the file changes.
+TEST_F(FfmpegFormats, TheReportIsReadOncePerProgramFile) {
+    CoreTest::FakeToolFolder tools;
+    const QString runs = tools.path() + QStringLiteral("/runs");
+    const QByteArray count = "echo run >> " + Framework::QuoteForShell(runs).toUtf8() + "\n";
+    tools.addScript(QStringLiteral("ffmpeg"), count + "cat <<'EOF'\n" + codecReport + "\nEOF\n");
+    const auto lines = [&] { return CoreTest::readText(runs).count(QLatin1Char('\n')); };
+    const auto video = Module1::get_ffmpeg_format(QStringLiteral("EV"));
+    ASSERT_TRUE(video.has_value());
+    EXPECT_EQ(Module1::get_ffmpeg_format(QStringLiteral("EV")), video);
+    EXPECT_EQ(Module1::get_ffmpeg_format(QStringLiteral("EA"))->size() > 1, true);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(CoreTest::traceMessages(QStringLiteral("result = ")).size(), 3); // still traced each time
+
+    tools.addScript(QStringLiteral("ffmpeg"), count + "printf ' DEV.L. mpeg2video  MPEG-2\\n'\n");
+    EXPECT_EQ(Module1::get_ffmpeg_format(QStringLiteral("EV")), (QStringList{QString(), QStringLiteral("mpeg2video")}));
+    EXPECT_EQ(lines(), 2);
+    // A run that failed is not kept.
+    tools.addScript(QStringLiteral("ffmpeg"), count + "exit 3\n");
+    Module1::get_ffmpeg_format(QStringLiteral("EV"));
+    Module1::get_ffmpeg_format(QStringLiteral("EV"));
+    EXPECT_EQ(lines(), 4);
+}
+
 TEST_F(FfmpegFormats, AFfmpegThatDiesGivesNoListAndAMissingOneAnEmptyList) {
     CoreTest::FakeToolFolder tools;
     // The whole run dies by a signal (its process group is its own).
