@@ -8,6 +8,14 @@
 
 namespace Panels {
 
+MenuEntry Item(const char *submenu, const char *caption, const QString &tag) {
+    return MenuEntry{QString::fromUtf8(submenu), QString::fromUtf8(caption), tag};
+}
+
+MenuEntry Item(const char *submenu, const char *caption, const char *tag) {
+    return Item(submenu, caption, QString::fromUtf8(tag));
+}
+
 void BuildMenu(QMenu *base, const QList<MenuEntry> &entries) {
     QHash<QString, QMenu *> submenus;
     // The menu at a path, made (inside its parent) on first use.
@@ -35,6 +43,31 @@ void BuildMenu(QMenu *base, const QList<MenuEntry> &entries) {
 
 QString MenuTag(const QAction *item) {
     return item ? item->data().toString() : QString();
+}
+
+QList<MenuEntry> MediaFieldMenu() {
+    return {
+        Item("General", "Format", "{General;%Format%}"),
+        Item("General", "Taille du fichier", "{General;%FileSize/String%}"),
+        Item("General", "Durée", "{General;%Duration/String%}"),
+        Item("Video", "Format", "{Video;%Format%}"),
+        Item("Video", "Profile", "{Video;%Format_Profile%}"),
+        Item("Video", "CodecID", "{Video;%CodecID%}"),
+        Item("Video", "Bitrate Mode", "{Video;%BitRate_Mode%}"),
+        Item("Video", "Largeur", "{Video;%Width%}"),
+        Item("Video", "Hauteur", "{Video;%Height%}"),
+        Item("Video", "Bitrate", "{Video;%BitRate/String%}"),
+        Item("Video", "PAR", "{Video;%PixelAspectRatio%}"),
+        Item("Video", "DAR", "{Video;%DisplayAspectRatio%}"),
+        Item("Video", "Standard", "{Video;%Standard%}"),
+        Item("Video", "Nombre d'images", "{Video;%FrameCount%}"),
+        Item("Audio", "Format", "{Audio;%Format%}"),
+        Item("Audio", "Profile", "{Audio;%Format_Profile%}"),
+        Item("Audio", "CodecID", "{Audio;%CodecID%}"),
+        Item("Audio", "Bitrate Mode", "{Audio;%BitRate_Mode%}"),
+        Item("Audio", "Bitrate", "{Audio;%BitRate/String%}"),
+        Item("Audio", "Fréquence", "{Audio;%SamplingRate%}"),
+    };
 }
 
 void InsertInField(QLineEdit *field, const QString &text) {

@@ -18,6 +18,10 @@ struct MenuEntry {
     QString tag;
 };
 
+// An entry of a table: its submenu, caption and tag.
+MenuEntry Item(const char *submenu, const char *caption, const QString &tag);
+MenuEntry Item(const char *submenu, const char *caption, const char *tag);
+
 // Appends the entries to the menu in order; a submenu stands where its first
 // entry does.
 void BuildMenu(QMenu *base, const QList<MenuEntry> &entries);
@@ -28,6 +32,10 @@ QString MenuTag(const QAction *item);
 // The field's selection replaced by the text (inserted at the insertion point
 // when nothing is selected); the insertion point ends after it.
 void InsertInField(QLineEdit *field, const QString &text);
+
+// The mediainfo fields the mask and title menus offer alike, in their
+// submenus "General", "Video" and "Audio".
+QList<MenuEntry> MediaFieldMenu();
 
 // The three menus' tables.
 QList<MenuEntry> OtherParamMenu();

@@ -15,40 +15,16 @@
 namespace Panels {
 
 QList<MenuEntry> TitleMenu() {
-    auto item = [](const char *submenu, const char *caption, const char *tag) {
-        return MenuEntry{QString::fromUtf8(submenu), QString::fromUtf8(caption), QString::fromUtf8(tag)};
-    };
-    return {
-        item("Horodatage", "Année", "%A"),
-        item("Horodatage", "Mois", "%M"),
-        item("Horodatage", "Jour", "%J"),
-        item("Horodatage", "Heure", "%H"),
-        item("Horodatage", "Minute", "%N"),
-        item("General", "Nom", "%S"),
-        item("General", "Nom sans extension", "%B"),
-        item("General", "Nom complet", "{General;%CompleteName%}"),
-        item("General", "Format", "{General;%Format%}"),
-        item("General", "Taille du fichier", "{General;%FileSize/String%}"),
-        item("General", "Durée", "{General;%Duration/String%}"),
-        item("Video", "Format", "{Video;%Format%}"),
-        item("Video", "Profile", "{Video;%Format_Profile%}"),
-        item("Video", "CodecID", "{Video;%CodecID%}"),
-        item("Video", "Bitrate Mode", "{Video;%BitRate_Mode%}"),
-        item("Video", "Largeur", "{Video;%Width%}"),
-        item("Video", "Hauteur", "{Video;%Height%}"),
-        item("Video", "Bitrate", "{Video;%BitRate/String%}"),
-        item("Video", "PAR", "{Video;%PixelAspectRatio%}"),
-        item("Video", "DAR", "{Video;%DisplayAspectRatio%}"),
-        item("Video", "Standard", "{Video;%Standard%}"),
-        item("Video", "Nombre d'images", "{Video;%FrameCount%}"),
-        item("Audio", "Format", "{Audio;%Format%}"),
-        item("Audio", "Profile", "{Audio;%Format_Profile%}"),
-        item("Audio", "CodecID", "{Audio;%CodecID%}"),
-        item("Audio", "Bitrate Mode", "{Audio;%BitRate_Mode%}"),
-        item("Audio", "Bitrate", "{Audio;%BitRate/String%}"),
-        item("Audio", "Fréquence", "{Audio;%SamplingRate%}"),
-        item("", "Ré-initialiser", "REINIT"),
-    };
+    return QList<MenuEntry>{
+        Item("Horodatage", "Année", "%A"),
+        Item("Horodatage", "Mois", "%M"),
+        Item("Horodatage", "Jour", "%J"),
+        Item("Horodatage", "Heure", "%H"),
+        Item("Horodatage", "Minute", "%N"),
+        Item("General", "Nom", "%S"),
+        Item("General", "Nom sans extension", "%B"),
+        Item("General", "Nom complet", "{General;%CompleteName%}"),
+    } + MediaFieldMenu() + QList<MenuEntry>{Item("", "Ré-initialiser", "REINIT")};
 }
 
 } // namespace Panels
