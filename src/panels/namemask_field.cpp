@@ -1,5 +1,5 @@
-// The file-name mask field: its clean-up when the user leaves it, its menu of
-// placeholders, and "Appliquer", which renames the ticked rows' outputs.
+// The file-name mask field: its clean-up when the user leaves it and its menu
+// of placeholders.
 
 #include "panels/namemask.h"
 #include "panels/presetmenu.h"
