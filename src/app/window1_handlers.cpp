@@ -14,7 +14,6 @@
 
 void Window1::Event_DropObject(QDropEvent *) {}
 
-void Window1::BevelButton9_Action() {}
 void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() {}
