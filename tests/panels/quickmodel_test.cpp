@@ -1,0 +1,66 @@
+// A real conversion from a quick model chosen through the popups, as the user
+// makes it: category, then model, then "Convertir".
+
+#include "panelfixture.h"
+
+#include "support/clips.h"
+#include "support/dialogs.h"
+
+#include "framework/quoting.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using TestSupport::probe;
+
+TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
+    TestSupport::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.duration = 1;
+    const QString clip = TestSupport::copyClipTo(TestSupport::makeClip(spec),
+                                                 QDir::homePath() + QStringLiteral("/Films/Vacances d'été.mov"));
+    ASSERT_FALSE(clip.isEmpty());
+    const QString out = QDir::homePath() + QStringLiteral("/Sorties");
+    QDir().mkpath(out);
+
+    // A row as the import makes it.
+    FileListRow row;
+    row.SourcePath = Framework::ShellPath(clip);
+    row.DestinationPath = Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MPG"));
+    const TestSupport::ProbeInfo source = probe(clip);
+    row.Info.Guid = row.RowGuid = QStringLiteral("0").repeated(36);
+    row.Info.SourceWidth = row.Info.TargetWidth = 160;
+    row.Info.SourceHeight = row.Info.TargetHeight = 120;
+    row.Info.FrameRate = source.frameRate;
+    row.Info.DurationMs = source.duration * 1000;
+    row.Info.VideoBitrate = -1;
+    row.Info.AudioLastIndex = 0;
+    row.Info.SubtitleLastIndex = -1;
+    row.Info.SubtitleStream = -1;
+    rows()->AddRow(row);
+
+    choose(w->Categorie, QStringLiteral("Mobile"));
+    choose(w->Modele, QStringLiteral("Smartphone 480p compatible (H.264 Baseline MP4)"));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+    ASSERT_EQ(rows()->DestinationPath(0), Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MP4")));
+
+    TestSupport::ScriptedDialogs dialogs;
+    w->BevelButton1->click();
+
+    // The one output, under the extension the preset names.
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("Vacances d'été.mp4")}) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const TestSupport::ProbeInfo made = probe(out + QLatin1Char('/') + files.first());
+    ASSERT_TRUE(made.ok);
+    EXPECT_TRUE(made.formatName.contains(QStringLiteral("mp4")));
+    const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, QStringLiteral("h264"));
+    EXPECT_EQ(video->height, 480);
+    const TestSupport::StreamInfo *audio = made.first(QStringLiteral("audio"));
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->codec, QStringLiteral("aac"));
+    EXPECT_NEAR(made.duration, 1.0, 0.2);
+}
