@@ -3,9 +3,12 @@
 
 #include "panelfixture.h"
 
+#include "framework/specialfolders.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -234,4 +237,19 @@ TEST_F(PopupsTest, OpeningAManualPopupsListIsNotLeavingIt) {
     loop.exec();
     EXPECT_EQ(w->Categorie->currentIndex(), 0);
     EXPECT_FALSE(w->Modele->isEnabled());
+}
+
+// Without a presets file a category offers no model: the popup stays empty
+// but enabled, and the container falls to the first row.
+TEST_F(PopupsTest, ACategoryWithoutPresetsFileLeavesNoModelAndTheFirstContainer) {
+    const QString empty = QDir::homePath() + QStringLiteral("/programme");
+    QDir().mkpath(empty);
+    Framework::SpecialFolder::OverrideExecutableFolder(empty);
+    choose(w->Categorie, QStringLiteral("Internet"));
+    Framework::SpecialFolder::OverrideExecutableFolder(TestSupport::binDir());
+    EXPECT_TRUE(w->Modele->isEnabled());
+    EXPECT_EQ(w->Modele->count(), 0);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("AVI"));
+    EXPECT_EQ(destinations(), (QStringList{QStringLiteral("/sortie/a.AVI"), QStringLiteral("/sortie/b.AVI"),
+                                           QStringLiteral("/sortie/c.final.AVI")}));
 }
