@@ -31,6 +31,11 @@ private:
     std::optional<bool> m_pal;
 };
 
+// A popup's text equals a name, ignoring case.
+inline bool SameText(const QString &text, const char *utf8) {
+    return text.compare(QString::fromUtf8(utf8), Qt::CaseInsensitive) == 0;
+}
+
 void AppendVideoCodecOptions(Build &b);
 void AppendPictureAudioOptions(Build &b);
 

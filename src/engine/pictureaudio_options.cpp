@@ -7,10 +7,6 @@ namespace Module1::detail {
 
 namespace {
 
-bool same(const QString &a, const char *b) {
-    return a.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
-}
-
 bool isNumber(const QString &text) {
     return !text.isEmpty() && Framework::Text::IsNumeric(text);
 }
@@ -27,32 +23,32 @@ QString byStandard(Build &b, const char *pal, const char *ntsc) {
 QString pictureSize(Build &b) {
     ConversionSettings &s = b.settings;
     const QString size = s.Resolution.text();
-    if (same(size, "QVGA"))
+    if (SameText(size, "QVGA"))
         return QStringLiteral(" -s 320x240");
-    if (same(size, "VGA"))
+    if (SameText(size, "VGA"))
         return QStringLiteral(" -s 640x480");
-    if (same(size, "QCIF"))
+    if (SameText(size, "QCIF"))
         return QStringLiteral(" -s 176x144");
-    if (same(size, "CIF"))
+    if (SameText(size, "CIF"))
         return byStandard(b, " -s 352x288", " -s 352x240");
-    if (same(size, "DV/D1 4/3")) {
+    if (SameText(size, "DV/D1 4/3")) {
         s.Aspect_ratio.index = 1;
         return byStandard(b, " -s 720x576", " -s 720x480");
     }
-    if (same(size, "DV/D1 16/9 Large")) {
+    if (SameText(size, "DV/D1 16/9 Large")) {
         s.Aspect_ratio.index = 2;
         const QString option = byStandard(b, " -s 720x576", " -s 720x480");
         if (b.palProbed())
             s.Framerate.index = b.sourceIsPal() ? 1 : 2;
         return option;
     }
-    if (same(size, "720 (HD Ready)"))
+    if (SameText(size, "720 (HD Ready)"))
         return QStringLiteral(" -s 1280x720");
-    if (same(size, "HDV"))
+    if (SameText(size, "HDV"))
         return QStringLiteral(" -s 1440x1080");
-    if (same(size, "1080 (Full HD)"))
+    if (SameText(size, "1080 (Full HD)"))
         return QStringLiteral(" -s 1920x1080");
-    if (same(size, "Source personnalisée")) {
+    if (SameText(size, "Source personnalisée")) {
         const QString chain = Make_VF(b.info);
         return chain.isEmpty() ? QString() : QLatin1Char(' ') + chain;
     }
@@ -60,21 +56,21 @@ QString pictureSize(Build &b) {
 }
 
 QString audioCodec(const QString &codec) {
-    if (same(codec, "AAC"))
+    if (SameText(codec, "AAC"))
         return QStringLiteral(" -strict experimental -c:a aac");
-    if (same(codec, "MP3"))
+    if (SameText(codec, "MP3"))
         return QStringLiteral(" -c:a libmp3lame");
-    if (same(codec, "MP2"))
+    if (SameText(codec, "MP2"))
         return QStringLiteral(" -c:a mp2");
-    if (same(codec, "AC3"))
+    if (SameText(codec, "AC3"))
         return QStringLiteral(" -c:a ac3");
-    if (same(codec, "PCM"))
+    if (SameText(codec, "PCM"))
         return QStringLiteral(" -c:a pcm_u16le");
-    if (same(codec, "OGG"))
+    if (SameText(codec, "OGG"))
         return QStringLiteral(" -c:a libvorbis");
-    if (same(codec, "Vorbis"))
+    if (SameText(codec, "Vorbis"))
         return QStringLiteral(" -c:a vorbis");
-    if (same(codec, "COPY"))
+    if (SameText(codec, "COPY"))
         return QStringLiteral(" -c:a copy");
     return QString();
 }
@@ -104,8 +100,8 @@ void AppendPictureAudioOptions(Build &b) {
     if (isNumber(bitrate)) {
         const QString codec = s.Codec_video.text();
         const bool rowBitrate = b.info.VideoBitrate != -1 &&
-                                (same(codec, "x264") || same(codec, "MPEG-4") || same(codec, "XviD") ||
-                                 same(codec, "DivX") || same(codec, "H.264"));
+                                (SameText(codec, "x264") || SameText(codec, "MPEG-4") || SameText(codec, "XviD") ||
+                                 SameText(codec, "DivX") || SameText(codec, "H.264"));
         c += QStringLiteral(" -b:v ") + (rowBitrate ? QString::number(b.info.VideoBitrate) : bitrate) +
              QLatin1Char('k');
     }

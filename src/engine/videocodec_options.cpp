@@ -6,10 +6,6 @@ namespace Module1::detail {
 
 namespace {
 
-bool same(const QString &a, const char *b) {
-    return a.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
-}
-
 bool inList(const QString &text, const char *list) {
     const QStringList values = QString::fromLatin1(list).split(QLatin1Char('*'));
     for (const QString &v : values)
@@ -28,7 +24,7 @@ void mpeg1(Build &b) {
     ConversionSettings &s = b.settings;
     b.command += QStringLiteral(" -c:v mpeg1video -minrate 1150k -trellis 2 -mbd 2 -cmp 2 -subcmp 2 -g 12 -bf 2"
                                 " -flags2 sgop -flags cgop -sc_threshold 1000000000");
-    if (!same(s.Codec_audio.text(), "MP2"))
+    if (!SameText(s.Codec_audio.text(), "MP2"))
         s.Codec_audio.select(QStringLiteral("MP2"));
     s.Resolution.select(QStringLiteral("CIF"));
     // The encoder refuses a bitrate below its minimum rate, "Automatique"
@@ -118,12 +114,12 @@ void dnxhd(Build &b) {
     b.command += QStringLiteral(" -c:v dnxhd");
     s.Bitrate_video.index = 0;
     const QString size = s.Resolution.text();
-    if (same(size, "720 (HD Ready)")) {
+    if (SameText(size, "720 (HD Ready)")) {
         b.command += b.sourceIsPal() ? QStringLiteral(" -b:v  175M") : QStringLiteral(" -b:v  220M");
         s.Deinterlace = true;
         return;
     }
-    if (same(size, "1080 (Full HD)")) {
+    if (SameText(size, "1080 (Full HD)")) {
         b.command += b.sourceIsPal() ? QStringLiteral(" -b:v 185M") : QStringLiteral(" -b:v 220M");
     } else {
         s.Resolution.select(QStringLiteral("1080 (Full HD)"));
@@ -138,45 +134,45 @@ void dnxhd(Build &b) {
 void AppendVideoCodecOptions(Build &b) {
     ConversionSettings &s = b.settings;
     const QString codec = s.Codec_video.text();
-    if (same(codec, "MPEG-1")) {
+    if (SameText(codec, "MPEG-1")) {
         mpeg1(b);
-    } else if (same(codec, "MPEG-2")) {
+    } else if (SameText(codec, "MPEG-2")) {
         mpeg2(b);
-    } else if (same(codec, "DVD")) {
+    } else if (SameText(codec, "DVD")) {
         dvd(b);
-    } else if (same(codec, "DV")) {
+    } else if (SameText(codec, "DV")) {
         dv(b);
-    } else if (same(codec, "Flash")) {
+    } else if (SameText(codec, "Flash")) {
         restart(b);
         b.command += QStringLiteral(" -c:v flv");
         if (!inList(s.Codec_audio.text(), "AAC*MP3"))
             s.Codec_audio.select(QStringLiteral("AAC"));
-    } else if (same(codec, "H.264")) {
+    } else if (SameText(codec, "H.264")) {
         b.command += QStringLiteral(" -c:v libx264");
-    } else if (same(codec, "x264")) {
+    } else if (SameText(codec, "x264")) {
         x264(b);
-    } else if (same(codec, "XviD")) {
+    } else if (SameText(codec, "XviD")) {
         xvid(b);
-    } else if (same(codec, "DivX")) {
+    } else if (SameText(codec, "DivX")) {
         restart(b);
         b.command += QStringLiteral(" -c:v mpeg4 -vtag DX50 -mbd rd -flags +mv4+aic -trellis 2 -cmp 2 -subcmp 2"
                                     " -flags +qprd+mv0");
-    } else if (same(codec, "MPEG-4")) {
+    } else if (SameText(codec, "MPEG-4")) {
         b.command += QStringLiteral(" -c:v mpeg4");
-    } else if (same(codec, "MJPEG")) {
+    } else if (SameText(codec, "MJPEG")) {
         restart(b);
         b.command += QStringLiteral(" -c:v mjpeg -qscale 1");
-    } else if (same(codec, "HuffYUV")) {
+    } else if (SameText(codec, "HuffYUV")) {
         restart(b);
         b.command += QStringLiteral(" -c:v huffyuv");
-    } else if (same(codec, "DNxHD")) {
+    } else if (SameText(codec, "DNxHD")) {
         dnxhd(b);
-    } else if (same(codec, "Windows Media")) {
+    } else if (SameText(codec, "Windows Media")) {
         restart(b);
         b.command += QStringLiteral(" -vcodec wmv2");
-        if (!same(s.Codec_audio.text(), "MP3"))
+        if (!SameText(s.Codec_audio.text(), "MP3"))
             s.Codec_audio.select(QStringLiteral("MP3"));
-    } else if (same(codec, "Apple ProRes")) {
+    } else if (SameText(codec, "Apple ProRes")) {
         restart(b);
         b.command += QStringLiteral(" -vcodec prores");
     }

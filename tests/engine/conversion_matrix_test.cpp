@@ -246,6 +246,12 @@ TEST_F(ConversionMatrix, AudioAndSizeRows) {
             "mp4", "mpeg4", 352, 288, "aac"),
     };
     jobs[12].frameRate = 30000.0 / 1001; // an NTSC source for "DV/D1 16/9 Large"
+    // A PAL source, as mediainfo tells it, gets the PAL sizes.
+    ClipSpec dv;
+    dv.container = QStringLiteral("dv");
+    const QString pal = TestSupport::makeClip(dv);
+    jobs << job("cif-pal", s("CIF"), pal, "mp4", "mpeg4", 352, 288, "aac")
+         << job("d1wide-pal", s("DV/D1 16/9 Large"), pal, "mp4", "mpeg4", 720, 576, "aac");
     check(jobs);
 }
 
