@@ -108,7 +108,7 @@ double toneOf(const QString &file, const QString &folder) {
 
 class ConversionMatrix : public TempHomeTest {
 protected:
-    // Runs every job, three at a time, each in its own folder.
+    // Runs every job, two at a time (ffmpeg has threads of its own), each in its own folder.
     QList<Outcome> runAll(const QList<Job> &jobs) {
         const QString program = Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
         QList<Outcome> outcomes(jobs.size());
@@ -132,7 +132,7 @@ protected:
             }
         };
         std::vector<std::thread> threads;
-        for (int t = 0; t < 3; ++t)
+        for (int t = 0; t < 2; ++t)
             threads.emplace_back(worker);
         for (auto &t : threads)
             t.join();
