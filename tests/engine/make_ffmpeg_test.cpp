@@ -374,6 +374,9 @@ TEST_F(MakeFfmpeg, MissingEncodersAreSwappedButPathsKept) {
 TEST_F(MakeFfmpeg, PresetForms) {
     const QString folder = home().path(QStringLiteral("sortie"));
     ConversionSettings s = with({{"Codec_video", "MPEG-1"}, {"Resolution", "VGA"}});
+    // "Manuel" builds the manual command whatever quick model is shown.
+    s.Modele = QStringLiteral("MPEG-2 DIRECT");
+    EXPECT_TRUE(buildFor(s).arguments.startsWith(kInput + QStringLiteral(" -c:v mpeg1video")));
     s.Categorie = 2;
     s.Modele = QStringLiteral("mpeg-2 direct");
     s.otherparam = QStringLiteral("-map_metadata -1");
