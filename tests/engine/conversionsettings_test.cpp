@@ -1,5 +1,6 @@
 #include "engine/conversionsettings.h"
 #include "core/prefs.h"
+#include "engine/make_ffmpeg.h"
 #include "support/appfixture.h"
 
 #include <QCheckBox>
@@ -51,6 +52,26 @@ TEST_F(ConversionSettingsWindow, ReadOnceAndForcedValuesShownBack) {
     EXPECT_EQ(w->Bitrate_video->currentText(), QStringLiteral("1500"));
     EXPECT_FALSE(w->Deinterlace->isChecked());
     EXPECT_EQ(codecAudio, 0);
+}
+
+TEST_F(ConversionSettingsWindow, WhatMpeg1ForcesShowsInTheWindowAfterTheRow) {
+    Window1 *w = Window1::instance();
+    w->Codec_video->setCurrentText(QStringLiteral("MPEG-1"));
+    w->Codec_audio->setCurrentText(QStringLiteral("AAC"));
+    w->Bitrate_audio->setCurrentText(QStringLiteral("448"));
+    Module1::ConversionSettings s = Module1::ReadConversionSettings(*w);
+    Module1::Infofile info;
+    info.VideoBitrate = -1;
+    const auto built = Module1::make_ffmpeg(s, QStringLiteral("/films/a.mov"), home().path(QStringLiteral("o")) +
+                                                QStringLiteral("/a.mpg"), info, {},
+                                            [](const QString &, const QString &) { return QString(); });
+    Module1::ApplyForcedSettings(*w, built.settings);
+    EXPECT_EQ(w->Codec_audio->currentText(), QStringLiteral("MP2"));
+    EXPECT_EQ(w->Resolution->currentText(), QStringLiteral("CIF"));
+    EXPECT_EQ(w->Bitrate_video->currentText(), QStringLiteral("1150"));
+    EXPECT_EQ(w->Bitrate_audio->currentText(), QStringLiteral("224"));
+    EXPECT_EQ(w->Sample_rate->currentText(), QStringLiteral("44100"));
+    EXPECT_EQ(Module1::ReadConversionSettings(*w).Resolution, built.settings.Resolution);
 }
 
 } // namespace
