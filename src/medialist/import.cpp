@@ -1,21 +1,146 @@
 #include "medialist/import.h"
 
+#include "app/window1.h"
+#include "core/filetypes.h"
+#include "core/helpers.h"
 #include "core/trace.h"
+#include "framework/quoting.h"
 #include "framework/seams.h"
+#include "framework/specialfolders.h"
+#include "medialist/addpicture.h"
+#include "medialist/joblistview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <sys/stat.h>
 
 namespace Module1 {
 
 namespace {
 
-void notYet(const char *what) {
-    trace(QString::fromUtf8(what) + QStringLiteral(" :: importation pas encore disponible"));
-    Framework::MsgBox(QStringLiteral("Cette fonction n'est pas encore disponible."));
+// The extensions a folder import takes with the popup on "Automatique",
+// searched as one text.
+const QString kKnownExtensions = QStringLiteral("modtodmpgmpegmovdvmp4flvvobmtsmkv");
+
+// A regular file with content; anything else would make a row of nothing, or
+// block a probe for good (a FIFO never ends its data).
+bool importable(const QString &path, QString *why) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        *why = QStringLiteral("introuvable");
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode) ? QStringLiteral("dossier") : QStringLiteral("pas un fichier ordinaire");
+        return false;
+    }
+    if (st.st_size <= 0) {
+        *why = QStringLiteral("fichier vide");
+        return false;
+    }
+    return true;
+}
+
+// The destination of a new row, from the window's settings at this moment.
+QString destinationFor(Window1 *w, const QString &shellPath, const QString &plainPath) {
+    const QString folder = w->CheckBox1->isChecked()
+                               ? Framework::ShellPath(QFileInfo(plainPath).absolutePath())
+                               : w->EditField2->text();
+    QString name = sans_extension(QFileInfo(plainPath).fileName());
+    if (name.isEmpty())
+        name = QFileInfo(plainPath).fileName();
+    const QString defaultPath = folder + QLatin1Char('/') + name + QLatin1Char('.') + w->Extension->currentText();
+    Q_UNUSED(shellPath);
+    QString destination = defaultPath;
+    // One pass from the left: "///" becomes "//", "//" becomes "/".
+    destination.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return destination;
 }
 
 } // namespace
 
-void import_file() { notYet("import_file()"); }
-void import_dir() { notYet("import_dir()"); }
-void import_auto() { notYet("import_auto()"); }
+void RepaintImport() {
+    Window1 *w = Window1::current();
+    if (!w)
+        return;
+    // The list lays out its new rows when the event loop next runs: do it now.
+    w->ListBox1->doItemsLayout();
+    w->ListBox1->viewport()->repaint();
+    if (w->ProgressDVD->isVisible())
+        w->ProgressDVD->repaint();
+}
+
+void Import_videofile(const QString &path) {
+    QString why;
+    if (!importable(path, &why)) {
+        trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+        return;
+    }
+    Window1 *w = Window1::instance();
+    const QString plain = QFileInfo(path).absoluteFilePath();
+    const QString shellPath = Framework::ShellPath(plain);
+    add_picture(w->ListBox1->Rows(), shellPath, [&](FileListRow &row) {
+        trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
+        row.SourcePath = shellPath;
+        row.DestinationPath = destinationFor(w, shellPath, plain);
+    });
+    RepaintImport();
+}
+
+bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupText) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    // A name without an extension is no video file, whatever the text holds.
+    if (popupIndex == 0 && !extension.isEmpty() && kKnownExtensions.contains(extension))
+        return true;
+    return !popupText.isEmpty() && name.endsWith(popupText, Qt::CaseInsensitive);
+}
+
+void import_file() {
+    trace(QStringLiteral("Ouverture sélecteur de fichier"));
+    Window1 *w = Window1::instance();
+    const QStringList files = Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
+                                                      FileTypes1::DialogFilter(FileTypes1::All()), w);
+    w->ProgressDVD->setMaximum(static_cast<int>(files.size()));
+    w->ProgressDVD->setValue(0);
+    w->ProgressDVD->setVisible(true);
+    for (const QString &file : files) {
+        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
+        Import_videofile(file);
+    }
+    w->ProgressDVD->setVisible(false);
+}
+
+void import_dir() {
+    Window1 *w = Window1::instance();
+    const QString folder = Framework::GetFolder(QStringLiteral("Choisir un emplacement"),
+                                                Framework::SpecialFolder::Documents(), w);
+    if (folder.isEmpty())
+        return;
+    // One level deep, in name order (the file system gives no order of its own).
+    const QFileInfoList items =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList accepted;
+    const int popupIndex = w->PopupMenu1->currentIndex();
+    const QString popupText = w->PopupMenu1->currentText();
+    for (const QFileInfo &item : items) {
+        if (AcceptedInFolder(item.fileName(), popupIndex, popupText))
+            accepted << item.absoluteFilePath();
+    }
+    trace(QStringLiteral("import_dir() :: %1 fichiers retenus sur %2 dans ").arg(accepted.size()).arg(items.size()) +
+          folder);
+    w->ProgressDVD->setMaximum(static_cast<int>(accepted.size()));
+    w->ProgressDVD->setValue(0);
+    w->ProgressDVD->setVisible(true);
+    for (const QString &file : accepted) {
+        Import_videofile(file);
+        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
+    }
+    w->ProgressDVD->setVisible(false);
+}
 
 } // namespace Module1

@@ -1,0 +1,45 @@
+#pragma once
+// Making a job-list row from one media file: its thumbnail, its media
+// summary and stream lists from mediainfo, and a fresh record.
+
+#include "medialist/filelistrow.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class FileListModel;
+
+namespace Module1 {
+
+// A row made whole, before it joins the list, with what was learnt on the
+// way that the preview material needs.
+struct MadeRow {
+    FileListRow row;
+    bool opensAsMovie = false;   // the movie layer plays the source
+    qint64 durationSeconds = 0;  // from the summary, 0 when unknown
+};
+
+// Probes the file at a shell path and builds its row (source and destination
+// left empty). Appends nothing: a probe that fails leaves no half-built row.
+MadeRow MakeRow(const QString &shellPath);
+
+// Makes the row of a file and appends it to the list, complete: `complete`
+// fills what the caller adds (the paths) before the row is shown. Then the
+// row's preview material is made. Returns the number of rows.
+int add_picture(FileListModel *list, const QString &shellPath,
+                const std::function<void(FileListRow &)> &complete = {});
+
+// The pieces, for readers and tests.
+// Width of a 64-pixel-high thumbnail for an aspect ratio (0 counts as 4/3),
+// made even.
+int ThumbnailWidth(double ratio);
+// The quick-import thumbnail: a black box crossed in red.
+QImage CrossedBox(int width, int height = 64);
+// The media summary from the four query outputs. A kind the file lacks
+// (no video, no audio) keeps its empty fields, so that later fields stay in
+// their places and no size is read from the audio fields.
+QString JoinMediaSummary(const QString &general, const QString &video, const QString &audio,
+                         const QString &tail);
+
+} // namespace Module1

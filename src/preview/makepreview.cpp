@@ -1,0 +1,197 @@
+#include "preview/makepreview.h"
+
+#include "core/helpers.h"
+#include "core/prefs.h"
+#include "core/tools.h"
+#include "core/trace.h"
+#include "core/wffmpeg.h"
+#include "framework/seams.h"
+#include "framework/shell.h"
+#include "framework/text.h"
+#include "preview/previewfolder.h"
+#include "qtkit/movie.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace Module1 {
+
+namespace {
+
+const QString kStars = QStringLiteral("***********************");
+
+// 4:2:2, 10-bit and RGB sources cannot be encoded in the main profile
+// without the conversion to 4:2:0 that "-pix_fmt yuv420p" asks for.
+const QString kPixFmt = QStringLiteral(" -pix_fmt yuv420p");
+
+// The seconds of source a clip preview keeps, by kind.
+int clipSeconds(int type) {
+    switch (type) {
+    case Clip5s: return 5;
+    case Clip10s: return 10;
+    case Clip30s: return 30;
+    case Clip60s: return 60;
+    case Clip90s: return 90;
+    default: return 0;
+    }
+}
+
+// Where the stills are taken, as fractions of the duration.
+QList<double> stillPositions(int type) {
+    switch (type) {
+    case OneStill: return {0.5};
+    case TwoStills: return {0.05, 0.95};
+    case ThreeStills: return {0.05, 0.5, 0.95};
+    default: return {};
+    }
+}
+
+// An image2 pattern takes "%" as its own: a folder name holding one must
+// not read as a number pattern.
+QString patternSafe(const QString &path) {
+    QString p = path;
+    return p.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+bool movieOpens(const QString &path) {
+    return QFileInfo(path).isFile() && QtKit::Movie(path).isValid();
+}
+
+} // namespace
+
+PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &sourcePath,
+                                    const QString &rowFolder, const QString &guid,
+                                    qint64 durationSeconds, int type, int quality) {
+    PreviewCommands c;
+    const QString source = Quote(sourcePath);
+    const QString output = Quote(rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+    const QString crf = QString::number(quality);
+    const QList<double> stills = stillPositions(type);
+    if (!stills.isEmpty()) {
+        for (int k = 0; k < stills.size(); ++k) {
+            // A still rounded up to the very end of the source would find no
+            // frame there: keep it inside the last second.
+            qint64 seek = std::llround(durationSeconds * stills.at(k));
+            if (durationSeconds >= 1)
+                seek = std::min(seek, durationSeconds - 1);
+            c.stills << ffmpeg + QStringLiteral(" -y  -ss ") + QString::number(seek) + QStringLiteral(" -i ") + source +
+                            QStringLiteral(" -vframes 1 -f image2 ") +
+                            Quote(rowFolder + QStringLiteral("/thumb%1.jpeg").arg(k + 1, 3, 10, QLatin1Char('0')));
+        }
+        c.movie = ffmpeg + QStringLiteral(" -y -i ") + Quote(patternSafe(rowFolder) + QStringLiteral("/thumb%03d.jpeg")) +
+                  QStringLiteral(" -c:v libx264 -preset ultrafast -profile:v main -level 3.1") + kPixFmt +
+                  QStringLiteral(" -an -x264opts crf=21 -f mov ") + output;
+    } else if (const int n = clipSeconds(type); n > 0) {
+        // An unknown duration (0) keeps the whole length asked for.
+        const qint64 length = durationSeconds > 0 ? std::min<qint64>(n, durationSeconds) : n;
+        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + QStringLiteral(" -y -i ") + source +
+                  QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
+                  QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + crf + QLatin1Char(' ') + output;
+    } else if (type == WholeFile) {
+        c.movie = ffmpeg + QStringLiteral(" -y -i ") + source +
+                  QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
+                  QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + crf + QLatin1Char(' ') + output;
+    }
+    return c;
+}
+
+void DeleteFilesWithExtension(const QString &folder, const QString &extension) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QString wanted = QLatin1Char('.') + extension;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const QFileInfo &entry = entries.at(i);
+        // A link is the entry itself, never what it points to.
+        if (entry.isDir() && !entry.isSymLink())
+            continue;
+        if (!entry.fileName().contains(wanted, Qt::CaseInsensitive))
+            continue;
+        trace(QStringLiteral("delete -> ") + entry.fileName());
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+bool Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds) {
+    trace(QStringLiteral("-> Make_PreviewFast()"));
+    trace(kStars);
+    const QString previewFolder = Get_PreviewFolder();
+    if (previewFolder.isEmpty()) {
+        // An import goes on without its preview rather than failing.
+        trace(QStringLiteral("Make_Preview() :: pas de dossier de preview, preview non créée pour ") + sourcePath);
+        return false;
+    }
+    const QString rowFolder = QDir(previewFolder).filePath(guid);
+    QDir().mkpath(rowFolder);
+    const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
+    qint64 duration = durationSeconds;
+    if (duration == 0)
+        duration = static_cast<qint64>(Framework::Text::Val(get_mediainfo(sourcePath, QStringLiteral("General;%Duration%"))) / 1000);
+
+    QElapsedTimer timer;
+    timer.start();
+    trace(QStringLiteral("Preview via FFMPEG"));
+    const int type = static_cast<int>(Open_PrefsInteger(QStringLiteral("type_preview")));
+    const int quality = static_cast<int>(Open_PrefsInteger(QStringLiteral("quality_preview")));
+    const PreviewCommands commands = PreviewCommandLines(ffmpeg, sourcePath, rowFolder, guid, duration, type, quality);
+    const QString movie = rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov");
+
+    bool made = false;
+    if (!commands.movie.isEmpty()) {
+        // A movie left by an earlier call must not pass for this one.
+        QFile::remove(movie);
+        int code = -1;
+        if (!commands.stills.isEmpty()) {
+            DeleteFilesWithExtension(rowFolder, QStringLiteral("jpeg"));
+            for (const QString &still : commands.stills)
+                Framework::Shell::Run(still);
+            Framework::Shell::Run(commands.movie, &code);
+        } else if (type == WholeFile) {
+            code = Wffmpeg::Run(QStringLiteral("Generate Preview"), commands.movie).ok() ? 0 : -1;
+        } else {
+            Framework::Shell::Run(commands.movie, &code);
+            trace(QStringLiteral("Maj_video()-> ") + commands.movie);
+        }
+        made = code == 0 && movieOpens(movie);
+        if (!made) {
+            trace(QStringLiteral("fichier de preview rapide non créé pour batch ") + commands.movie);
+            // Half a movie is no preview: the next caller makes it again.
+            QFile::remove(movie);
+        }
+    }
+    trace(QStringLiteral("Création de vidéo preview en %1 secondes (%2)")
+              .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3)
+              .arg(duration));
+    trace(QStringLiteral("Make_Preview() ->"));
+    trace(kStars);
+    return made;
+}
+
+void Make_Thumbnails(const QString &sourcePath, qint64 durationSeconds, const QString &guid,
+                     std::optional<bool> opensAsMovie) {
+    trace(QStringLiteral("-> Make_Thumbnails()"));
+    trace(kStars);
+    QElapsedTimer timer;
+    timer.start();
+    if (Open_PrefsBoolean(QStringLiteral("generate_preview"))) {
+        const bool opens = opensAsMovie ? *opensAsMovie : QtKit::Movie(sourcePath).isValid();
+        if (!opens)
+            Make_Preview(sourcePath, guid, durationSeconds);
+    }
+    if (Framework::Keyboard::CommandKey()) {
+        const QString folder = Get_PreviewFolder();
+        if (!folder.isEmpty())
+            Framework::ShowURL(QUrl::fromLocalFile(folder).toString());
+    }
+    trace(QStringLiteral("Création des vidéos de preview en %1 secondes (%2)")
+              .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3)
+              .arg(durationSeconds));
+    trace(QStringLiteral("Make_Thumbnails() ->"));
+    trace(kStars);
+}
+
+} // namespace Module1

@@ -1,0 +1,371 @@
+// Importing real generated clips: the rows they make, the folder, dialog and
+// drop commands, and files that are no media at all.
+
+#include "support/appfixture.h"
+#include "support/clips.h"
+#include "support/dialogs.h"
+
+#include "core/prefs.h"
+#include "core/trace.h"
+#include "framework/quoting.h"
+#include "framework/shell.h"
+#include "framework/text.h"
+#include "medialist/addpicture.h"
+#include "medialist/import.h"
+#include "medialist/joblistview.h"
+#include "medialist/mediasummary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using TestSupport::ClipSpec;
+using TestSupport::makeClip;
+
+namespace {
+
+// A file with sound only, which the clip maker does not make.
+QString audioOnlyClip(const QString &folder) {
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/son.m4a");
+    int code = -1;
+    Framework::Shell::Run(QStringLiteral("ffmpeg -v error -y -f lavfi -i sine=d=2 -c:a aac ") +
+                              Framework::QuoteForShell(path),
+                          &code);
+    EXPECT_EQ(code, 0);
+    return path;
+}
+
+class ImportTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        w = openWindow();
+        rows = w->ListBox1->Rows();
+        // Outputs beside their sources unless a test says otherwise.
+        w->CheckBox1->setChecked(true);
+    }
+    // A fresh folder inside the test's home.
+    QString folder(const QString &name) {
+        const QString path = home().path(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    Window1 *w = nullptr;
+    FileListModel *rows = nullptr;
+};
+
+// What one kind of source gives its row.
+struct SourceCase {
+    const char *label;
+    ClipSpec spec;
+    int width, height;
+    int audioLast, subtitleLast, videoLast;
+    int thumbWidth;
+    bool rateKnown; // mediainfo gives no frame rate for a short transport stream
+};
+
+} // namespace
+
+TEST_F(ImportTest, RealClipsMakeCompleteRows) {
+    auto spec = [](const char *container, int w, int h, int audio, bool subtitle) {
+        ClipSpec s;
+        s.container = QString::fromLatin1(container);
+        s.width = w;
+        s.height = h;
+        s.audioStreams = audio;
+        s.subtitle = subtitle;
+        return s;
+    };
+    const SourceCase cases[] = {
+        {"mp4, one video and one audio", spec("mp4", 320, 180, 1, false), 320, 180, 0, -1, 0, 112, true},
+        {"mkv, two audio and a subtitle", spec("mkv", 320, 240, 2, true), 320, 240, 1, 0, 0, 84, true},
+        {"mov without audio", spec("mov", 320, 240, 0, false), 320, 240, -1, -1, 0, 84, true},
+        {"ts, one of each", spec("ts", 320, 180, 1, false), 320, 180, 0, -1, 0, 112, false},
+        {"avi", spec("avi", 320, 240, 1, false), 320, 240, 0, -1, 0, 84, true},
+    };
+    for (const SourceCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString clip = makeClip(c.spec);
+        ASSERT_FALSE(clip.isEmpty());
+        const int before = rows->ListCount();
+        Module1::Import_videofile(clip);
+        ASSERT_EQ(rows->ListCount(), before + 1);
+        const FileListRow &r = rows->Row(rows->LastIndex());
+        EXPECT_TRUE(r.Ticked);
+        EXPECT_EQ(r.SourcePath, Framework::ShellPath(clip));
+        EXPECT_EQ(r.DestinationPath,
+                  QFileInfo(clip).absolutePath() + QLatin1Char('/') + QFileInfo(clip).completeBaseName() + QLatin1Char('.') +
+                      w->Extension->currentText());
+        EXPECT_EQ(r.Thumbnail.height(), 64);
+        EXPECT_EQ(r.Thumbnail.width(), c.thumbWidth);
+        EXPECT_EQ(r.RowGuid.size(), 36);
+        EXPECT_EQ(r.Info.Guid, r.RowGuid);
+        EXPECT_EQ(r.Info.SourceWidth, c.width);
+        EXPECT_EQ(r.Info.SourceHeight, c.height);
+        EXPECT_EQ(r.Info.TargetWidth, c.width);
+        EXPECT_EQ(r.Info.TargetHeight, c.height);
+        EXPECT_TRUE(r.Info.KeepAspect);
+        EXPECT_NEAR(r.Info.DurationMs, 2000, 150);
+        if (c.rateKnown)
+            EXPECT_NEAR(r.Info.FrameRate, 25, 0.01);
+        EXPECT_DOUBLE_EQ(r.Info.PixelAspect, 1.0);
+        EXPECT_NEAR(r.Info.DisplayAspect, double(c.width) / c.height, 0.01);
+        EXPECT_EQ(r.Info.VideoBitrate, -1);
+        EXPECT_EQ(r.Info.AudioLastIndex, c.audioLast);
+        EXPECT_EQ(r.AudioStreams.size(), c.audioLast + 1);
+        EXPECT_EQ(r.Info.SubtitleLastIndex, c.subtitleLast);
+        EXPECT_EQ(r.SubtitleStreams.size(), c.subtitleLast + 1);
+        EXPECT_EQ(r.Info.VideoLastIndex, c.videoLast);
+        EXPECT_EQ(r.Info.AudioStream, 0);
+        EXPECT_EQ(r.Info.SubtitleStream, -1);
+        EXPECT_EQ(r.Info.VideoStream, 0);
+        EXPECT_EQ(r.Info.VideoStreamID, Module1::StreamID(r.VideoStreams.value(0)));
+        EXPECT_EQ(r.Info.AudioStreamID, Module1::StreamID(r.AudioStreams.value(0)));
+        EXPECT_TRUE(r.CutRanges.isEmpty());
+        for (const QString &a : r.AudioStreams)
+            EXPECT_FALSE(a.contains(QStringLiteral(", Language= ()"))) << a.toStdString();
+        if (c.audioLast == 0)
+            EXPECT_EQ(Framework::Text::CountFields(r.MediaSummary, QStringLiteral("*")), 29);
+    }
+}
+
+// The fields of a missing kind stay empty in their places: a file of sound
+// only has no size, and its audio fields are where a reader looks for them.
+TEST_F(ImportTest, SoundOnlyFileHasNoPictureSize) {
+    const QString file = audioOnlyClip(folder(QStringLiteral("media")));
+    Module1::Import_videofile(file);
+    ASSERT_EQ(rows->ListCount(), 1);
+    const FileListRow &r = rows->Row(0);
+    EXPECT_EQ(r.Info.SourceWidth, 0);
+    EXPECT_EQ(r.Info.SourceHeight, 0);
+    EXPECT_EQ(r.Info.VideoLastIndex, -1);
+    EXPECT_EQ(r.Info.AudioLastIndex, 0);
+    EXPECT_DOUBLE_EQ(r.Info.PixelAspect, 1.0);
+    EXPECT_EQ(MediaSummary::Field(r.MediaSummary, MediaSummary::AudioFormat), QStringLiteral("AAC"));
+    EXPECT_TRUE(MediaSummary::Field(r.MediaSummary, MediaSummary::VideoFormat).trimmed().isEmpty());
+    EXPECT_NEAR(r.Info.DurationMs, 2000, 100);
+}
+
+// Quick import: the crossed box, the placeholder and an all-zero record, but
+// the stream lists in full.
+TEST_F(ImportTest, QuickImportSkipsTheProbes) {
+    ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("FastOpen"), QStringLiteral("True")}}));
+    Module1::Import_videofile(makeClip());
+    ASSERT_EQ(rows->ListCount(), 1);
+    const FileListRow &r = rows->Row(0);
+    EXPECT_EQ(r.MediaSummary, MediaSummary::Placeholder);
+    EXPECT_EQ(r.Thumbnail.size(), QSize(112, 64));
+    EXPECT_EQ(r.Thumbnail.pixelColor(56, 10), QColor(Qt::black));
+    EXPECT_EQ(r.Thumbnail.pixelColor(56, 32).red(), 255);
+    EXPECT_EQ(r.Info.SourceWidth, 0);
+    EXPECT_DOUBLE_EQ(r.Info.PixelAspect, 1.0);
+    EXPECT_EQ(r.AudioStreams.size(), 1);
+    EXPECT_EQ(r.VideoStreams.size(), 1);
+
+    // With Shift held, ffmpeg's own description.
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.modifiers = Qt::ShiftModifier;
+    Module1::Import_videofile(makeClip());
+    EXPECT_EQ(MediaSummary::Field(rows->MediaSummary(1), 2), QStringLiteral("320"));
+    EXPECT_EQ(MediaSummary::Field(rows->MediaSummary(1), 3), QStringLiteral("240"));
+}
+
+// Files that are no media: each is passed over or becomes a row of nothing;
+// none crashes and none runs anything.
+TEST_F(ImportTest, BadInputIsPassedOverOrImportedHarmlessly) {
+    const QString folder = this->folder(QStringLiteral("bad"));
+    const QString clip = makeClip();
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QFile whole(clip);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray head = whole.read(whole.size() / 3);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/tube.mp4")).constData(), 0600), 0);
+
+    struct Case {
+        const char *name;
+        QString path;
+        bool row;
+    };
+    const Case cases[] = {
+        {"missing", folder + QStringLiteral("/absent.mp4"), false},
+        {"zero length", TestSupport::writeFile(folder + QStringLiteral("/vide.mp4"), QByteArray()), false},
+        {"a folder", folder, false},
+        {"a FIFO", folder + QStringLiteral("/tube.mp4"), false},
+        {"random bytes", TestSupport::writeFile(folder + QStringLiteral("/bruit.mov"), noise), true},
+        {"a third of a clip", TestSupport::writeFile(folder + QStringLiteral("/coupé.mp4"), head), true},
+        {"hostile name", TestSupport::copyClipTo(clip, folder + QStringLiteral("/a\"$(touch pwned)`touch pwned2` été.mp4")),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = rows->ListCount();
+        Module1::Import_videofile(c.path);
+        EXPECT_EQ(rows->ListCount(), before + (c.row ? 1 : 0));
+        if (c.row)
+            EXPECT_EQ(rows->SourcePath(rows->LastIndex()), Framework::ShellPath(c.path));
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(QDir::home().filePath(QStringLiteral("pwned2"))));
+    // The hostile file was really probed.
+    EXPECT_EQ(rows->Info(rows->LastIndex()).SourceWidth, 320);
+    // Random bytes: a row with nothing known.
+    EXPECT_EQ(rows->Info(0).SourceWidth, 0);
+}
+
+// A folder's files are taken one level deep by the extension rules, in name order.
+TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
+    const QString clip = makeClip();
+    const QString folder = this->folder(QStringLiteral("cartes"));
+    for (const char *name : {"e.vob", "a.MOV", "b.avi", "c.ts", "d.m2t", "noext", "sub/f.mov"}) {
+        QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).absolutePath());
+        TestSupport::copyClipTo(clip, folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    struct Case {
+        const char *popup;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"Automatique", {"a.MOV", "c.ts", "e.vob"}},
+        {"AVI", {"b.avi"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.popup);
+        rows->DeleteAllRows();
+        w->PopupMenu1->setCurrentIndex(w->PopupMenu1->findText(QString::fromLatin1(c.popup)));
+        ASSERT_GE(w->PopupMenu1->currentIndex(), 0);
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.folders << folder;
+        Module1::import_dir();
+        QStringList got;
+        for (int i = 0; i < rows->ListCount(); ++i)
+            got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
+        EXPECT_EQ(got, c.names);
+        EXPECT_FALSE(w->ProgressDVD->isVisible());
+        EXPECT_EQ(w->ProgressDVD->maximum(), c.names.size());
+        EXPECT_EQ(w->ProgressDVD->value(), c.names.size());
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+TEST(ImportRules, FolderAcceptanceIsAPieceOfTheExtensionText) {
+    struct Case {
+        const char *name;
+        int index;
+        const char *popup;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"clip.mov", 0, "Automatique", true},  {"CLIP.MTS", 0, "Automatique", true},
+        {"a.ts", 0, "Automatique", true},      {"a.mp", 0, "Automatique", true},
+        {"a.avi", 0, "Automatique", false},    {"a.m2ts", 0, "Automatique", false},
+        {"a.wmv", 0, "Automatique", false},    {"noext", 0, "Automatique", false},
+        {"clip.avi", 2, "AVI", true},          {"CLIP.AVI", 2, "AVI", true},
+        {"clip.mov", 2, "AVI", false},         {"clip.mp4", 3, "MP4", true},
+        {"clip.mp4.txt", 3, "MP4", false},     {"x.automatique", 0, "Automatique", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Module1::AcceptedInFolder(QString::fromLatin1(c.name), c.index, QString::fromLatin1(c.popup)),
+                  c.accepted)
+            << c.name << " / " << c.popup;
+}
+
+// The open dialog's files arrive in its order; the list repaints after each
+// file, while the import still holds the event loop.
+TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
+    const QString folder = this->folder(QStringLiteral("choix"));
+    const QString clip = makeClip();
+    const QStringList files = {TestSupport::copyClipTo(clip, folder + QStringLiteral("/z.mp4")),
+                               TestSupport::copyClipTo(clip, folder + QStringLiteral("/a.mp4")),
+                               TestSupport::copyClipTo(clip, folder + QStringLiteral("/m.mp4"))};
+    w->show();
+    for (int i = 0; i < 100 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int *count;
+        explicit PaintCounter(int *c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    w->ListBox1->viewport()->installEventFilter(&counter);
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.openFiles << files;
+    Module1::import_file();
+    w->ListBox1->viewport()->removeEventFilter(&counter);
+    ASSERT_EQ(rows->ListCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows->SourcePath(i), Framework::ShellPath(files.at(i)));
+    EXPECT_GE(paints, 3);
+    EXPECT_EQ(w->ProgressDVD->maximum(), 3);
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
+    EXPECT_EQ(dialogs.captions.value(0), QStringLiteral("Importer des séquences vidéos"));
+
+    // A cancelled dialog adds nothing.
+    Module1::import_file();
+    EXPECT_EQ(rows->ListCount(), 3);
+}
+
+// Two folders and a file dropped: "Dossier" twice, one row, the window enabled again.
+TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
+    const QString clip = makeClip();
+    const QString f1 = folder(QStringLiteral("d1"));
+    const QString f2 = folder(QStringLiteral("d2"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(f1), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(f2)});
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    w->Event_DropObject(&drop);
+    EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("Dossier"), QStringLiteral("Dossier")}));
+    ASSERT_EQ(rows->ListCount(), 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_TRUE(w->ListBox1->isEnabled());
+    EXPECT_TRUE(w->GroupBox3->isEnabled());
+
+    // Something that is not a local file first: nothing happens.
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.invalid/a.mp4"))});
+    QDropEvent webDrop(QPointF(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    w->Event_DropObject(&webDrop);
+    EXPECT_EQ(rows->ListCount(), 1);
+}
+
+// Destination: the source's folder, or the typed folder with one "/" before the name.
+TEST_F(ImportTest, DestinationFollowsTheWindowAtImportTime) {
+    const QString clip = makeClip();
+    w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("MKV")));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+    w->CheckBox1->setChecked(false);
+    struct Case {
+        const char *folder;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/sorties/", "/sorties/"},
+        {"/", "/"},
+        {"/a///b", "/a//b/"},
+    };
+    const QString name = QFileInfo(clip).completeBaseName() + QStringLiteral(".MKV");
+    for (const Case &c : cases) {
+        w->EditField2->setText(QString::fromLatin1(c.folder));
+        Module1::Import_videofile(clip);
+        EXPECT_EQ(rows->DestinationPath(rows->LastIndex()), QString::fromLatin1(c.expected) + name) << c.folder;
+    }
+}
