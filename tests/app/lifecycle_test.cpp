@@ -12,6 +12,7 @@
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
+#include "medialist/cameraimport.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -273,6 +275,30 @@ static bool isJobMessage(const QString &text) {
            text.startsWith(QStringLiteral("Conversion : 0 fichier sur 1 réussi."));
 }
 
+// A script in which a job's first contact with the user (a message, the
+// open or folder dialog, cancelled) or the camera import's look at the
+// mounted volumes (none) runs `during`, which must outlive the script.
+static Framework::Script scriptedJob(const std::function<void()> &during) {
+    Framework::Script script;
+    script.msgBox = [&during](const QString &text) {
+        EXPECT_TRUE(isJobMessage(text)) << text.toStdString();
+        during();
+    };
+    script.openFiles = [&during](const QString &, const QString &) {
+        during();
+        return QStringList();
+    };
+    script.folder = [&during](const QString &) {
+        during();
+        return QString();
+    };
+    Module1::SetVolumeSource([&during] {
+        during();
+        return QList<Module1::MountedVolume>();
+    });
+    return script;
+}
+
 // Each job button makes the window busy around its job and idle again after,
 // also when the job fails.
 TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
@@ -292,24 +318,25 @@ TEST_F(LifecycleTest, ButtonsRunTheirJobWithTheWindowBusy) {
     w->show();
     addMissingSourceRow(w);
     for (const Case &c : cases) {
-        // While the job runs: what its button disables, disabled.
+        // While the job runs (its first question to the user, or its look
+        // for camera volumes): what its button disables, disabled.
         bool ran = false;
-        Framework::Script script;
-        script.msgBox = [&](const QString &text) {
+        std::function<void()> during = [&] {
             ran = true;
-            EXPECT_TRUE(isJobMessage(text)) << c.button << ": " << text.toStdString();
             EXPECT_FALSE(w->BevelButton1->isEnabled()) << c.button;
             EXPECT_FALSE(w->Codec_video->isEnabled()) << c.button;
             EXPECT_EQ(App()->MenuBar()->isEnabled(), !c.menuBarBusy) << c.button;
         };
+        Framework::Script script = scriptedJob(during);
         Framework::SetScript(&script);
         w->findChild<QPushButton *>(QString::fromUtf8(c.button))->click();
         EXPECT_TRUE(ran) << c.button;
 
         // A job that fails leaves the window usable all the same.
-        script.msgBox = [](const QString &) { throw std::runtime_error("échec"); };
+        during = [] { throw std::runtime_error("échec"); };
         EXPECT_THROW((w->*c.action)(), std::runtime_error) << c.button;
         Framework::SetScript(nullptr);
+        Module1::SetVolumeSource(nullptr);
         EXPECT_TRUE(w->BevelButton1->isEnabled()) << c.button;
         EXPECT_TRUE(w->Codec_video->isEnabled()) << c.button;
         EXPECT_TRUE(w->ListBox1->isEnabled()) << c.button;
@@ -326,17 +353,17 @@ TEST_F(LifecycleTest, MenuItemsRunTheButtonsJobsWithoutDisabling) {
     addMissingSourceRow(w);
     for (const char *item : {"EncodeItem", "ImportationFichier", "ImportationDossier", "ImportationAutomatique"}) {
         bool ran = false;
-        Framework::Script script;
-        script.msgBox = [&](const QString &text) {
+        const std::function<void()> during = [&] {
             ran = true;
-            EXPECT_TRUE(isJobMessage(text)) << item << ": " << text.toStdString();
             EXPECT_TRUE(w->BevelButton1->isEnabled()) << item;
             EXPECT_TRUE(w->Codec_video->isEnabled()) << item;
             EXPECT_TRUE(App()->MenuBar()->isEnabled()) << item;
         };
+        Framework::Script script = scriptedJob(during);
         Framework::SetScript(&script);
         App()->MenuBar()->FindItem(QString::fromUtf8(item))->trigger();
         Framework::SetScript(nullptr);
+        Module1::SetVolumeSource(nullptr);
         EXPECT_TRUE(ran) << item;
     }
 }
