@@ -4,6 +4,7 @@
 #include "core/filetypes.h"
 #include "core/helpers.h"
 #include "core/trace.h"
+#include "engine/make_filename.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
@@ -45,17 +46,15 @@ bool importable(const QString &path, QString *why) {
     return true;
 }
 
-// The destination of a new row, from the window's settings at this moment.
+// The destination of a new row, from the window's settings at this moment:
+// the output folder (or the source's own), and the name the mask gives.
 QString destinationFor(Window1 *w, const QString &shellPath, const QString &plainPath) {
     const QString folder = w->CheckBox1->isChecked()
                                ? Framework::ShellPath(QFileInfo(plainPath).absolutePath())
                                : w->EditField2->text();
-    QString name = sans_extension(QFileInfo(plainPath).fileName());
-    if (name.isEmpty())
-        name = QFileInfo(plainPath).fileName();
-    const QString defaultPath = folder + QLatin1Char('/') + name + QLatin1Char('.') + w->Extension->currentText();
-    Q_UNUSED(shellPath);
-    QString destination = defaultPath;
+    const QString defaultPath = folder + QLatin1Char('/') + sans_extension(sans_chemin(shellPath)) +
+                                QLatin1Char('.') + w->Extension->currentText();
+    QString destination = Make_filename(shellPath, defaultPath, folder);
     // One pass from the left: "///" becomes "//", "//" becomes "/".
     destination.replace(QStringLiteral("//"), QStringLiteral("/"));
     return destination;

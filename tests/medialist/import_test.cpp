@@ -368,4 +368,10 @@ TEST_F(ImportTest, DestinationFollowsTheWindowAtImportTime) {
         Module1::Import_videofile(clip);
         EXPECT_EQ(rows->DestinationPath(rows->LastIndex()), QString::fromLatin1(c.expected) + name) << c.folder;
     }
+    // The name comes from the mask, read at import time.
+    w->Change_name->setText(QStringLiteral("%S_%C"));
+    w->EditField2->setText(QStringLiteral("/sorties"));
+    Module1::Import_videofile(clip);
+    EXPECT_EQ(rows->DestinationPath(rows->LastIndex()),
+              QStringLiteral("/sorties/") + QFileInfo(clip).completeBaseName() + QStringLiteral("_MPEG-4.MKV"));
 }
