@@ -73,7 +73,43 @@ static bool isQuotedWord(const QString &text) {
     return Framework::QuoteForShell(plain) == text;
 }
 
+namespace {
+thread_local KnownMediainfo *t_known = nullptr;
+
+QString knownKey(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+} // namespace
+
+KnownMediainfo::KnownMediainfo() : m_previous(t_known) {
+    t_known = this;
+}
+
+KnownMediainfo::~KnownMediainfo() {
+    t_known = m_previous;
+}
+
+void KnownMediainfo::add(const QString &path, const QString &templ, const QString &answer) {
+    m_answers << QStringList{knownKey(path), templ, answer};
+}
+
+std::optional<QString> KnownMediainfo::find(const QString &path, const QString &templ) {
+    if (!t_known || path.isEmpty() || path.startsWith(QLatin1Char('"')))
+        return std::nullopt;
+    const QString key = knownKey(path);
+    for (const KnownMediainfo *k = t_known; k; k = k->m_previous)
+        for (const QStringList &a : k->m_answers)
+            if (a.at(0) == key && a.at(1) == templ)
+                return a.at(2);
+    return std::nullopt;
+}
+
 QString get_mediainfo(const QString &path, const QString &templ) {
+    if (const std::optional<QString> known = KnownMediainfo::find(path, templ)) {
+        trace(QStringLiteral("get_mediainfo::") + templ + QStringLiteral(" (déjà lu) ") + path);
+        trace(QStringLiteral("get_mediainfo::") + *known);
+        return *known;
+    }
     const QString quoted = isQuotedWord(path) ? path : Framework::QuoteForShell(path);
     QString program = get_cmd_soft(Get_mediainfo_EXE());
     if (!toolExists(program))

@@ -27,6 +27,24 @@ QString Get_mediainfo_EXE();
 // plain path; a path already quoted for the shell is taken as it is.
 QString get_mediainfo(const QString &path, const QString &templ);
 
+// Answers of mediainfo already read for a file (as part of a wider query):
+// while an object lives, get_mediainfo gives them on its thread without
+// running mediainfo again for the same answer.
+class KnownMediainfo {
+public:
+    KnownMediainfo();
+    ~KnownMediainfo();
+    KnownMediainfo(const KnownMediainfo &) = delete;
+    KnownMediainfo &operator=(const KnownMediainfo &) = delete;
+    void add(const QString &path, const QString &templ, const QString &answer);
+    // The answer known on this thread, or nothing.
+    static std::optional<QString> find(const QString &path, const QString &templ);
+
+private:
+    QList<QStringList> m_answers; // path, template, answer
+    KnownMediainfo *m_previous;
+};
+
 // The encoders of the installed ffmpeg of one kind ("EV" video, "EA" audio):
 // element 0 is empty, then the codec names in the report's order. No list
 // when ffmpeg could not be run.

@@ -57,7 +57,20 @@ QImage ffmpegThumbnail(const QString &posixPath, int width, const QString &pictu
     return image;
 }
 
-QString summaryOf(const QString &posixPath, const QString &shellPath, bool quick, const QString &tail) {
+// The answer mediainfo gives for one field of a one-stream section: the
+// field as the wider query printed it, and the line end.
+std::optional<QString> oneField(const QString &output, int fields, int n) {
+    if (!output.endsWith(QLatin1Char('\n')) || output.count(QLatin1Char('\n')) != 1 ||
+        Framework::Text::CountFields(output, QStringLiteral("*")) != fields)
+        return std::nullopt;
+    QString field = Framework::Text::NthField(output, QStringLiteral("*"), n);
+    if (n == fields)
+        return field;
+    return field + QLatin1Char('\n');
+}
+
+QString summaryOf(const QString &posixPath, const QString &shellPath, bool quick, const QString &tail,
+                  MadeRow &made) {
     if (quick) {
         if (Framework::Keyboard::ShiftKey())
             return get_ffmpeg_info(shellPath, QStringLiteral("Format"));
@@ -66,6 +79,10 @@ QString summaryOf(const QString &posixPath, const QString &shellPath, bool quick
     const QString general = get_mediainfo(posixPath, kGeneral);
     const QString video = get_mediainfo(posixPath, kVideo);
     const QString audio = get_mediainfo(posixPath, kAudio);
+    if (const auto format = oneField(general, 9, 1))
+        made.knownAnswers << qMakePair(QStringLiteral("General;%Format%"), *format);
+    if (const auto frames = oneField(video, 13, 6))
+        made.knownAnswers << qMakePair(QStringLiteral("Video;%FrameCount%"), *frames);
     return JoinMediaSummary(general, video, audio, tail);
 }
 
@@ -148,7 +165,7 @@ MadeRow MakeRow(const QString &shellPath) {
     FileListRow &row = made.row;
     row.Ticked = true;
     row.Thumbnail = thumbnail;
-    row.MediaSummary = summaryOf(posixPath, shellPath, quick, tail);
+    row.MediaSummary = summaryOf(posixPath, shellPath, quick, tail, made);
     row.AudioStreams = StreamList(get_mediainfo(posixPath, kAudioStreams), true);
     row.SubtitleStreams = StreamList(get_mediainfo(posixPath, kTextStreams), false);
     row.VideoStreams = StreamList(get_mediainfo(posixPath, kVideoStreams), false);
@@ -167,8 +184,13 @@ MadeRow MakeRow(const QString &shellPath) {
 
 int add_picture(FileListModel *list, const QString &shellPath, const std::function<void(FileListRow &)> &complete) {
     MadeRow made = MakeRow(shellPath);
-    if (complete)
+    if (complete) {
+        KnownMediainfo known;
+        const QString file = Framework::GetFolderItem(shellPath);
+        for (const auto &[templ, answer] : made.knownAnswers)
+            known.add(file, templ, answer);
         complete(made.row);
+    }
     const QString guid = made.row.RowGuid;
     list->AddRow(std::move(made.row));
     Make_Thumbnails(Framework::GetFolderItem(shellPath), made.durationSeconds, guid, made.opensAsMovie);

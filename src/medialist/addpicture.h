@@ -18,6 +18,9 @@ struct MadeRow {
     FileListRow row;
     bool opensAsMovie = false;   // the movie layer plays the source
     qint64 durationSeconds = 0;  // from the summary, 0 when unknown
+    // Answers of narrower mediainfo queries that the summary already holds
+    // (template, answer), so that naming the output asks nothing twice.
+    QList<QPair<QString, QString>> knownAnswers;
 };
 
 // Probes the file at a shell path and builds its row (source and destination

@@ -6,6 +6,7 @@
 #include "support/dialogs.h"
 
 #include "core/prefs.h"
+#include "core/tools.h"
 #include "core/trace.h"
 #include "framework/quoting.h"
 #include "framework/shell.h"
@@ -374,4 +375,30 @@ TEST_F(ImportTest, DestinationFollowsTheWindowAtImportTime) {
     Module1::Import_videofile(clip);
     EXPECT_EQ(rows->DestinationPath(rows->LastIndex()),
               QStringLiteral("/sorties/") + QFileInfo(clip).completeBaseName() + QStringLiteral("_MPEG-4.MKV"));
+}
+
+// Naming the output asks mediainfo nothing that the summary already holds,
+// and what it is given instead is exactly what mediainfo would answer.
+TEST_F(ImportTest, NoProbeRunsTwiceForTheSameAnswer) {
+    for (const char *container : {"mp4", "mkv", "ts", "mpg", "dv"}) {
+        SCOPED_TRACE(container);
+        ClipSpec spec;
+        spec.container = QString::fromLatin1(container);
+        if (spec.container == QLatin1String("dv")) {
+            spec.width = 720;
+            spec.height = 576;
+        }
+        const QString clip = makeClip(spec);
+        const Module1::MadeRow made = Module1::MakeRow(Framework::ShellPath(clip));
+        EXPECT_EQ(made.knownAnswers.size(), 2);
+        for (const auto &[templ, answer] : made.knownAnswers)
+            EXPECT_EQ(answer, Module1::get_mediainfo(clip, templ)) << templ.toStdString();
+    }
+    QFile::remove(Module1::TracePath());
+    Module1::Import_videofile(makeClip());
+    QFile log(Module1::TracePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral(" --Inform=")), 7);
+    EXPECT_EQ(text.count(QStringLiteral("(déjà lu)")), 2);
 }
