@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -261,6 +262,22 @@ TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
         EXPECT_EQ(w->ProgressDVD->value(), c.names.size());
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }
+}
+
+// Thousands of files that are no video: none is probed, nothing is added.
+TEST_F(ImportTest, FolderOfThousandsOfOtherFilesAddsNothing) {
+    const QString folder = this->folder(QStringLiteral("documents"));
+    for (int i = 0; i < 3000; ++i)
+        TestSupport::writeFile(folder + QStringLiteral("/note%1.txt").arg(i), "x");
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.folders << folder;
+    QElapsedTimer t;
+    t.start();
+    Module1::import_dir();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(rows->ListCount(), 0);
+    EXPECT_EQ(w->ProgressDVD->maximum(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST(ImportRules, FolderAcceptanceIsAPieceOfTheExtensionText) {
