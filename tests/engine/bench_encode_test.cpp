@@ -46,7 +46,8 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
         TestSupport::ClipSpec s;
         s.width = 1280;
         s.height = 720;
-        s.duration = 30;
+        // VANTRELO_BENCH_SECONDS shortens the clips to see the fixed cost of a row.
+        s.duration = qEnvironmentVariableIsSet("VANTRELO_BENCH_SECONDS") ? qEnvironmentVariableIntValue("VANTRELO_BENCH_SECONDS") : 30;
         s.name = QStringLiteral("bench%1").arg(i);
         sources << TestSupport::makeClip(s);
         ASSERT_FALSE(sources.last().isEmpty());
@@ -82,16 +83,23 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
         warm += QLatin1Char(' ') + Quote(src);
     Framework::Shell::Run(warm + QStringLiteral(" > /dev/null"));
 
+    // Shell, Encode, shell again: the machine's load drifts, so Encode is set
+    // against the mean of the shell runs around it.
+    const auto shellLoop = [&] {
+        QElapsedTimer t;
+        t.start();
+        int code = 0;
+        Framework::Shell::Run(commands.join(QStringLiteral(" > /dev/null 2>&1; ")) + QStringLiteral(" > /dev/null 2>&1"), &code);
+        EXPECT_EQ(code, 0);
+        return t.elapsed();
+    };
+    const qint64 shellBefore = shellLoop();
     QElapsedTimer t;
     t.start();
-    int code = 0;
-    Framework::Shell::Run(commands.join(QStringLiteral(" > /dev/null 2>&1; ")) + QStringLiteral(" > /dev/null 2>&1"), &code);
-    const qint64 shellMs = t.elapsed();
-    EXPECT_EQ(code, 0);
-
-    t.restart();
     Encode();
     const qint64 encodeMs = t.elapsed();
+    const qint64 shellAfter = shellLoop();
+    const double shellMs = (shellBefore + shellAfter) / 2.0;
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 
     for (const QString &src : sources) {
@@ -99,7 +107,8 @@ TEST_F(BenchEncode, DISABLED_FiveClipsThroughEncodeAgainstAShellLoop) {
         EXPECT_TRUE(TestSupport::probe(encodeDir + QLatin1Char('/') + name).ok);
         EXPECT_TRUE(TestSupport::probe(shellDir + QLatin1Char('/') + name).ok);
     }
-    std::printf("BenchEncode: shell loop %lld ms, Encode %lld ms, ratio %.3f (building the five argument strings: %lld ms)\n",
-                static_cast<long long>(shellMs), static_cast<long long>(encodeMs), double(encodeMs) / double(shellMs),
-                static_cast<long long>(buildMs));
+    std::printf("BenchEncode: shell loop %lld ms and %lld ms (mean %.0f ms), Encode %lld ms, ratio %.3f "
+                "(building the five argument strings: %lld ms)\n",
+                static_cast<long long>(shellBefore), static_cast<long long>(shellAfter), shellMs,
+                static_cast<long long>(encodeMs), double(encodeMs) / shellMs, static_cast<long long>(buildMs));
 }
