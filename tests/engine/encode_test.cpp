@@ -11,6 +11,7 @@
 #include "framework/quoting.h"
 #include "framework/specialfolders.h"
 #include "medialist/filelistmodel.h"
+#include "medialist/import.h"
 #include "medialist/joblistview.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
@@ -428,4 +429,32 @@ TEST_F(EncodeTest, ProgramIsChosenOnceFromTheContainerAndThePreference) {
     EXPECT_EQ(EncodeProgram(QStringLiteral("dv")), dv);
     setPrefs({{QStringLiteral("compresseur"), QStringLiteral("0")}});
     EXPECT_EQ(EncodeProgram(QStringLiteral("DV")), ffmpeg);
+}
+
+TEST_F(EncodeTest, ImportedRowsConvertWithTheirOwnRecords) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    w->Premux->setChecked(true);
+    w->EditField2->setText(Framework::ShellPath(out));
+    ClipSpec twoTracks;
+    twoTracks.width = 160;
+    twoTracks.height = 120;
+    twoTracks.duration = 1;
+    twoTracks.container = QStringLiteral("m2ts");
+    twoTracks.audioStreams = 2;
+    twoTracks.name = QStringLiteral("twotracks");
+    Import_videofile(source(QStringLiteral("00001.m2ts"), TestSupport::makeClip(twoTracks)));
+    Import_videofile(source(QStringLiteral("plain.mov"), clip()));
+    ASSERT_EQ(rows->ListCount(), 2);
+    EXPECT_GT(rows->Info(0).AudioLastIndex, 0); // the maps of the chosen streams are written
+
+    Encode();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const auto info = probe(Framework::FromShellPath(rows->DestinationPath(i)));
+        ASSERT_TRUE(info.ok) << rows->DestinationPath(i).toStdString();
+        EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
+        EXPECT_EQ(info.count(QStringLiteral("audio")), 1);
+    }
 }
