@@ -1,0 +1,216 @@
+// The preview window's fast preview movie: opening it (and the row's source in
+// the player), making it anew with ffmpeg, and showing the chosen frame.
+#include "preview/preview.h"
+
+#include "app/modulevalues.h"
+#include "core/helpers.h"
+#include "core/prefs.h"
+#include "core/tools.h"
+#include "core/trace.h"
+#include "framework/shell.h"
+#include "framework/text.h"
+#include "preview/makepreview.h"
+#include "preview/previewclip.h"
+#include "preview/previewfolder.h"
+#include "preview/previewframes.h"
+#include "qtkit/movie.h"
+#include "qtkit/movieplayer.h"
+#include "qtkit/videoplay.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+void preview::update() {
+    ++m_updateDepth;
+    if (m_updateDepth == 1)
+        m_madeInUpdate = false;
+    activefile = FastPreviewPathNow();
+    // A missing or unreadable fast preview is made once per outermost call.
+    if (!activefile.isEmpty() && !m_madeInUpdate && !QtKit::Movie::openAsMovie(activefile)) {
+        m_madeInUpdate = true;
+        Maj_video();
+        activefile = FastPreviewPathNow();
+    }
+    frames->update();
+    if (!activefile.isEmpty() && QFileInfo::exists(activefile)) {
+        if (Sequence) {
+            Sequence->stop();
+            Sequence.reset();
+        }
+        auto movie = std::make_shared<QtKit::Movie>(activefile);
+        auto sequence = std::make_unique<QtKit::VideoPlay>(movie);
+        if (sequence->isValid()) {
+            Sequence = std::move(sequence);
+            const qint64 count = Sequence->samplesCount();
+            Slider1->blockSignals(true);
+            Slider1->setRange(1, int(std::max<qint64>(1, count)));
+            Slider1->blockSignals(false);
+            Slider1->setVisible(count != 1);
+            frames->update();
+        } else {
+            Module1::trace(QStringLiteral("Update() :: Le fichier n'est pas une vidéo valide ->") + activefile);
+            // Not a movie: it goes, so the next making starts from nothing.
+            QFile::remove(activefile);
+        }
+    } else {
+        Module1::trace(QStringLiteral("Update() :: Le fichier n'existe pas ->") + activefile);
+    }
+
+    if (!source.isEmpty() && QFileInfo::exists(source) && MoviePlayer1->movie() == nullptr) {
+        if (!MoviePlayer1->setMovieFile(source) && !rowFolder().isEmpty()) {
+            const QString moviePath = rowFolder() + QLatin1Char('/') + guid + QStringLiteral(".mov");
+            if (!QFileInfo::exists(moviePath))
+                Module1::Make_Preview(source, ifo.Guid, qint64(ifo.DurationMs / 1000));
+            MoviePlayer1->setMovieFile(moviePath);
+        }
+        MoviePlayer1->setEditingEnabled(true);
+    }
+    --m_updateDepth;
+}
+
+void preview::Maj_video() {
+    if (isunload || isLoad || m_making)
+        return;
+    Module1::trace(QStringLiteral("Maj_video()"));
+    if (Sequence) {
+        Sequence->stop();
+        Sequence.reset();
+    }
+    const QString folder = rowFolder();
+    if (folder.isEmpty()) {
+        Module1::trace(QStringLiteral("maj_Video()->Exception :: pas de dossier de prévisualisation"));
+        frames->update();
+        return;
+    }
+    QDir().mkpath(folder);
+    const QString fast = Module1::FastPreviewPath(folder, guid);
+    QFile::remove(fast);
+    if (QFileInfo::exists(fast)) {
+        Module1::trace(QStringLiteral("FIchier ") + fast + QStringLiteral(" non supprimé"));
+        frames->update();
+        return;
+    }
+    if (ifo.DurationMs == 0 && !source.isEmpty())
+        ifo.DurationMs = Framework::Text::Val(Module1::get_mediainfo(source, QStringLiteral("General;%Duration%")));
+
+    Module1::FastPreviewInput in;
+    in.ffmpeg = Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
+    in.source = source;
+    in.rowFolder = folder;
+    in.guid = guid;
+    in.filters = TextField1->text();
+    in.mode = Module1::mode_preview;
+    in.hasStart = timegrabSet;
+    in.start = timegrab.startInSeconds();
+    in.durationSeconds = ifo.DurationMs / 1000;
+    in.quality = int(Module1::Open_PrefsInteger(QStringLiteral("quality_preview")));
+    const Module1::FastPreviewCommands commands = Module1::FastPreviewCommandLines(in);
+
+    bool made = false;
+    if (!commands.movie.isEmpty() && !commands.withProgress) {
+        // Stills run like clips, on the event loop, so Escape can stop them too.
+        Module1::DeleteFilesWithExtension(folder, QStringLiteral("jpeg"));
+        made = true;
+        for (const QString &still : commands.stills)
+            made = made && ViewProgress(still, 0);
+        made = made && ViewProgress(commands.movie, 0);
+    } else if (!commands.movie.isEmpty()) {
+        made = ViewProgress(commands.movie, commands.expected);
+        Module1::trace(QStringLiteral("Maj_video()-> ") + commands.movie);
+    }
+    // A clip counts only when ffmpeg ended well and it opens; anything else goes.
+    if (made && !QtKit::Movie::openAsMovie(fast))
+        made = false;
+    if (!made) {
+        QFile::remove(fast);
+        Module1::trace(QStringLiteral("fichier de preview rapide non créé pour batch ") + commands.movie);
+    }
+    if (m_abort)
+        return;
+    if (m_updateDepth > 0 || made)
+        update();
+    else
+        frames->update();
+    Slider1_ValueChanged();
+    QDialog::update();
+}
+
+void preview::setControlsEnabled(bool enabled) {
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!control->objectName().isEmpty() && control != Pbar)
+            control->setEnabled(enabled);
+    if (enabled)
+        BevelButton2->setEnabled(!loadFailed);
+}
+
+bool preview::ViewProgress(const QString &command, int expected) {
+    m_making = true;
+    m_abort = false;
+    setControlsEnabled(false);
+    Pbar->setValue(0);
+    Pbar->show();
+    Framework::Shell run;
+    m_run = &run;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    const auto pass = [&] {
+        const int seconds = Module1::ProgressSeconds(run.ReadAll());
+        if (seconds >= 0)
+            Pbar->setValue(std::clamp(Module1::ProgressPercent(seconds, expected), 0, 100));
+        if (!run.IsRunning())
+            loop.quit();
+    };
+    connect(&poll, &QTimer::timeout, &loop, pass);
+    connect(&run, &Framework::Shell::finished, &loop, [&] { loop.quit(); });
+    run.Start(command);
+    run.ReadAll();
+    poll.start();
+    if (run.IsRunning())
+        loop.exec();
+    poll.stop();
+    run.WaitForFinished(5000);
+    const bool ok = !m_abort && !run.WasStopped() && run.ExitCode() == 0;
+    m_run = nullptr;
+    Pbar->hide();
+    setControlsEnabled(true);
+    m_making = false;
+    return ok;
+}
+
+void preview::stopMaking() {
+    if (!m_making)
+        return;
+    m_abort = true;
+    isunload = true;
+    if (m_run)
+        m_run->Stop(0);
+}
+
+void preview::Slider1_ValueChanged() {
+    if (!Sequence || !Sequence->isValid())
+        return;
+    // Frame n of 1..count starts n - 1 frame lengths into the movie.
+    const qint64 n = std::max(1, Slider1->value());
+    Sequence->movie()->setPosterTime((n - 1) * Sequence->sampleDuration());
+    frames->update();
+}
+
+void preview::frames_DoubleClick() {
+    Maj_vf(false);
+    Maj_video();
+}
+
+void preview::frames_ContextualMenuAction(int tag) {
+    if (tag >= 0 && tag <= 90)
+        Module1::mode_preview = tag;
+    else if (tag == -1)
+        Maj_video();
+}

@@ -1,0 +1,390 @@
+// The preview window driven headless on generated clips: loading and storing
+// the row, the size and crop controls, the preview modes and the frame viewer.
+#include "app/modulevalues.h"
+#include "app/tabpanel.h"
+#include "preview/previewframes.h"
+#include "core/prefs.h"
+#include "core/trace.h"
+#include "framework/seams.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "preview/preview.h"
+#include "preview/previewfolder.h"
+#include "preview/updownarrows.h"
+#include "qtkit/videoplay.h"
+#include "support/appfixture.h"
+#include "support/clips.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewWindowTest : public AppTest {
+protected:
+    Window1 *w = nullptr;
+    void SetUp() override {
+        AppTest::SetUp();
+        w = openWindow();
+    }
+    // A row for a clip, selected; its record carries the given settings.
+    int addRow(const QString &clip, Module1::Infofile info = {}) {
+        FileListRow row;
+        info.Guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        if (info.SourceWidth == 0) {
+            info.SourceWidth = 320;
+            info.SourceHeight = 240;
+        }
+        if (info.DurationMs == 0)
+            info.DurationMs = 2000;
+        if (info.PixelAspect == 0)
+            info.PixelAspect = 1.0;
+        row.SourcePath = clip;
+        row.RowGuid = info.Guid;
+        row.Info = info;
+        const int index = w->ListBox1->Rows()->AddRow(row);
+        w->ListBox1->SetListIndex(index);
+        return index;
+    }
+    Module1::Infofile info(int row) const { return w->ListBox1->Rows()->Info(row); }
+    static QString clip() {
+        TestSupport::ClipSpec spec;
+        spec.duration = 2;
+        spec.audioStreams = 0;
+        spec.name = QStringLiteral("preview_src");
+        return TestSupport::makeClip(spec);
+    }
+};
+
+Module1::Infofile everyField() {
+    Module1::Infofile i;
+    i.SourceWidth = 320;
+    i.SourceHeight = 240;
+    i.TargetWidth = 640;
+    i.TargetHeight = 352;
+    i.SizeMode = 1;
+    i.KeepAspect = true;
+    i.FlipVertical = true;
+    i.FlipHorizontal = false;
+    i.Deinterlace = true;
+    i.Unsharp = true;
+    i.DenoiseMode = 2;
+    i.DenoiseStrength = 450;
+    i.CropLeft = 16;
+    i.CropRight = 32;
+    i.CropBottom = 8;
+    i.CropTop = 48;
+    i.PadMode = true;
+    i.SizePreset = 3;
+    i.FrameRate = 25;
+    i.VideoBitrate = 1234;
+    i.AudioStream = 1;
+    i.DurationMs = 2000;
+    i.PixelAspect = 1.0;
+    return i;
+}
+
+} // namespace
+
+TEST_F(PreviewWindowTest, OpeningAndModifierStoreWhatWasThere) {
+    const int row = addRow(clip(), everyField());
+    const Module1::Infofile before = info(row);
+    {
+        preview p(w->ListBox1);
+        // Loading never changes the row, and the preset did not overwrite the stored size.
+        EXPECT_EQ(info(row), before);
+        EXPECT_EQ(p.width_tf->text(), QStringLiteral("640"));
+        EXPECT_EQ(p.Height_TF->text(), QStringLiteral("352"));
+        EXPECT_EQ(p.Modele->currentIndex(), 3);
+        EXPECT_TRUE(p.unsharp->isChecked());
+        EXPECT_EQ(p.crop_top->text(), QStringLiteral("48"));
+        EXPECT_EQ(p.denoise_nr->value(), 450);
+        EXPECT_FALSE(p.TextField1->isVisible());
+        EXPECT_EQ(p.height(), 428);
+        EXPECT_FALSE(p.LiveMode->isChecked());
+        // The main window is blocked while the preview exists.
+        EXPECT_FALSE(w->ListBox1->isEnabled());
+        p.BevelButton2->click();
+        EXPECT_EQ(p.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(w->ListBox1->isEnabled());
+    EXPECT_EQ(info(row), before);
+}
+
+TEST_F(PreviewWindowTest, ModifierStoresTheSixteenFieldsOnlyAndAnnulerNothing) {
+    const int row = addRow(clip());
+    const Module1::Infofile before = info(row);
+    const auto change = [](preview &p) {
+        p.Mode_size->setCurrentIndex(1);
+        p.width_tf->setText(QStringLiteral("480"));
+        p.Height_TF->setText(QStringLiteral("272"));
+        p.AR_Lock->setChecked(true);
+        p.vFlip->setChecked(true);
+        p.hFlip->setChecked(true);
+        p.Deinterlace->setChecked(true);
+        p.unsharp->setChecked(true);
+        p.denoise->setCurrentIndex(2);
+        p.denoise_nr->setValue(77);
+        p.crop_left->setText(QStringLiteral("16"));
+        p.crop_right->setText(QStringLiteral("8"));
+        p.crop_bottom->setText(QStringLiteral("4"));
+        p.crop_top->setText(QStringLiteral("2"));
+        p.PADMode->setChecked(true);
+        p.Modele->blockSignals(true);
+        p.Modele->setCurrentIndex(2);
+        p.Modele->blockSignals(false);
+    };
+    {
+        preview p(w->ListBox1);
+        change(p);
+        p.BevelButton3->click();
+    }
+    EXPECT_EQ(info(row), before);
+    {
+        preview p(w->ListBox1);
+        change(p);
+        // Another row selected meanwhile: the record still goes to its own row.
+        addRow(clip());
+        p.BevelButton2->click();
+    }
+    Module1::Infofile expected = before;
+    expected.TargetWidth = 480;
+    expected.TargetHeight = 272;
+    expected.SizeMode = 1;
+    expected.KeepAspect = expected.FlipVertical = expected.FlipHorizontal = true;
+    expected.Deinterlace = expected.Unsharp = true;
+    expected.DenoiseMode = 2;
+    expected.DenoiseStrength = 77;
+    expected.CropLeft = 16;
+    expected.CropRight = 8;
+    expected.CropBottom = 4;
+    expected.CropTop = 2;
+    expected.PadMode = true;
+    expected.SizePreset = 2;
+    EXPECT_EQ(info(row), expected);
+    EXPECT_EQ(info(row).Guid, before.Guid);
+}
+
+TEST_F(PreviewWindowTest, ModifierIsDisabledWhenLoadingFailed) {
+    Module1::Infofile bad = everyField();
+    bad.SizeMode = 9; // no such item
+    const int row = addRow(clip(), bad);
+    const Module1::Infofile before = info(row);
+    preview p(w->ListBox1);
+    EXPECT_FALSE(p.BevelButton2->isEnabled());
+    p.BevelButton2_Action();
+    EXPECT_EQ(info(row), before);
+
+    w->ListBox1->SetListIndex(-1);
+    preview none(w->ListBox1);
+    EXPECT_FALSE(none.BevelButton2->isEnabled());
+}
+
+TEST_F(PreviewWindowTest, SizeAndCropArrowsKeepTheirBounds) {
+    addRow(clip(), everyField());
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    p.AR_Lock->setChecked(false);
+    const struct {
+        const char *from;
+        bool up;
+        const char *to;
+    } sizes[] = {{"720", true, "736"}, {"725", true, "736"}, {"720", false, "704"},
+                 {"725", false, "704"}, {"32", false, "16"}, {"16", false, "16"}, {"0", false, "16"}};
+    for (const auto &s : sizes) {
+        p.width_tf->setText(QString::fromUtf8(s.from));
+        p.width_UD_Step(s.up);
+        EXPECT_EQ(p.width_tf->text(), QString::fromUtf8(s.to)) << s.from << (s.up ? " up" : " down");
+    }
+    // Aspect lock in "libre": the 4:3 preview sets the height from the width.
+    p.AR_Lock->setChecked(true);
+    p.width_tf->setText(QStringLiteral("640"));
+    p.width_UD->clickUp();
+    EXPECT_EQ(p.width_tf->text(), QStringLiteral("656"));
+    EXPECT_EQ(p.Height_TF->text(), QStringLiteral("480")); // 492 snapped
+    EXPECT_TRUE(p.TextField1->text().contains(QStringLiteral("scale=656:480")));
+
+    // Crops: down never below 0; up leaves one step of picture on the axis.
+    p.crop_left->setText(QStringLiteral("17"));
+    p.crop_left_ud->clickDown();
+    EXPECT_EQ(p.crop_left->text(), QStringLiteral("16"));
+    p.crop_left->setText(QStringLiteral("0"));
+    p.crop_left_ud->clickDown();
+    EXPECT_EQ(p.crop_left->text(), QStringLiteral("0"));
+    p.crop_right->setText(QStringLiteral("0"));
+    p.crop_left->setText(QStringLiteral("288"));
+    p.crop_left_ud->clickUp();
+    EXPECT_EQ(p.crop_left->text(), QStringLiteral("304"));
+    p.crop_left_ud->clickUp();
+    EXPECT_EQ(p.crop_left->text(), QStringLiteral("304"));
+    p.crop_bottom->setText(QStringLiteral("200"));
+    p.crop_top->setText(QStringLiteral("16"));
+    p.crop_top_ud->clickUp();
+    EXPECT_EQ(p.crop_top->text(), QStringLiteral("16")); // 32 + 200 > 240 - 16
+    EXPECT_TRUE(p.TextField1->text().contains(QStringLiteral("crop=in_w-")));
+
+    // A Command-click sets a crop to 0.
+    Framework::Script script;
+    script.modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    Framework::SetScript(&script);
+    p.crop_MouseDown(p.crop_bottom);
+    Framework::SetScript(nullptr);
+    EXPECT_EQ(p.crop_bottom->text(), QStringLiteral("0"));
+
+    // Size keys: digits and control keys pass, others are swallowed.
+    EXPECT_FALSE(p.SizeField_KeyDown(p.width_tf, QStringLiteral("7")));
+    EXPECT_FALSE(p.SizeField_KeyDown(p.width_tf, QStringLiteral("\b")));
+    EXPECT_TRUE(p.SizeField_KeyDown(p.width_tf, QStringLiteral("a")));
+    EXPECT_TRUE(p.SizeField_KeyDown(p.width_tf, QString(QChar(127))));
+}
+
+TEST_F(PreviewWindowTest, PresetsAndSizeModes) {
+    addRow(clip());
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    p.Mode_size->setCurrentIndex(4);
+    EXPECT_FALSE(p.Modele->isHidden());
+    EXPECT_TRUE(p.width_tf->isHidden());
+    p.Modele->setCurrentIndex(2); // 576 on a 4:3 preview
+    EXPECT_EQ(p.Height_TF->text(), QStringLiteral("576"));
+    EXPECT_EQ(p.width_tf->text(), QStringLiteral("768"));
+    EXPECT_TRUE(p.Deinterlace->isChecked());
+    // The main window's saved mode is the whole source, more than ten frames.
+    EXPECT_EQ(p.TextField1->text(), QStringLiteral("-vf yadif=0:-1:0,scale=-2:576"));
+    p.Deinterlace->setChecked(false);
+    p.Modele->setCurrentIndex(4);
+    EXPECT_FALSE(p.Deinterlace->isChecked());
+    EXPECT_EQ(p.width_tf->text(), QStringLiteral("1440"));
+    p.Mode_size->setCurrentIndex(1);
+    EXPECT_TRUE(p.Modele->isHidden());
+    EXPECT_FALSE(p.AR_Lock->isHidden());
+    p.denoise->setCurrentIndex(1);
+    EXPECT_FALSE(p.denoise_nr->isHidden());
+    p.denoise->setCurrentIndex(2);
+    EXPECT_TRUE(p.denoise_nr->isHidden());
+}
+
+TEST_F(PreviewWindowTest, EachModeMakesItsClipAndTheSliderShowsTheRightFrame) {
+    // Every frame carries its number as its grey level: frame n is 8 n.
+    TestSupport::ClipSpec spec;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.extraVideoFilter = QStringLiteral("format=gray,geq=lum='8*N',format=yuv420p");
+    spec.name = QStringLiteral("numbered");
+    Module1::Infofile second;
+    second.DurationMs = 1000;
+    addRow(TestSupport::makeClip(spec), second);
+    Module1::Write_Prefs({{QStringLiteral("quality_preview"), QStringLiteral("0")}});
+    Module1::mode_preview = 1;
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->samplesCount(), 1);
+    EXPECT_TRUE(p.Slider1->isHidden());
+    const struct {
+        int mode;
+        qint64 frames;
+    } modes[] = {{2, 2}, {3, 3}, {5, 25}, {0, 25}};
+    for (const auto &m : modes) {
+        Module1::mode_preview = m.mode;
+        p.frames_ContextualMenuAction(-1);
+        ASSERT_TRUE(p.Sequence) << m.mode;
+        EXPECT_EQ(p.Sequence->samplesCount(), m.frames) << m.mode;
+    }
+    ASSERT_FALSE(p.Slider1->isHidden());
+    EXPECT_EQ(p.Slider1->minimum(), 1);
+    EXPECT_EQ(p.Slider1->maximum(), 25);
+    for (int value : {1, 2, 13, 25}) {
+        p.Slider1->setValue(value);
+        const QImage frame = p.Sequence->movie()->posterFrame().convertToFormat(QImage::Format_Grayscale8);
+        const int grey = qGray(frame.pixel(frame.width() / 2, frame.height() / 2));
+        EXPECT_NEAR(grey, 8 * (value - 1), 3) << value;
+    }
+    // The viewer paints without failing.
+    const QImage shot = p.frames->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+
+    // An unknown mode makes nothing and leaves no old clip.
+    Module1::mode_preview = 4;
+    p.frames_ContextualMenuAction(-1);
+    EXPECT_FALSE(p.Sequence);
+    EXPECT_FALSE(QFileInfo::exists(p.activefile));
+}
+
+TEST_F(PreviewWindowTest, FiltersReachTheClipAndEscapeLeavesNoBrokenClip) {
+    addRow(clip());
+    Module1::mode_preview = 5;
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    p.Mode_size->setCurrentIndex(2);
+    p.width_tf->setText(QStringLiteral("200"));
+    p.hFlip->setChecked(true);
+    p.denoise->setCurrentIndex(2);
+    p.denoise_nr->setValue(200);
+    p.frames_DoubleClick();
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->width(), 200);
+    EXPECT_EQ(p.Sequence->movie()->height(), 150);
+    // The automatic height of 127.5 is made even.
+    p.width_tf->setText(QStringLiteral("170"));
+    p.frames_DoubleClick();
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->height() % 2, 0);
+
+    // Escape while the clip is being made: the run stops and nothing half-made stays.
+    Module1::mode_preview = 0;
+    QTimer::singleShot(0, &p, [&p] { p.reject(); });
+    p.Maj_video();
+    EXPECT_FALSE(p.isMaking());
+    EXPECT_FALSE(QFileInfo::exists(p.activefile));
+    EXPECT_EQ(p.result(), QDialog::Rejected);
+}
+
+TEST_F(PreviewWindowTest, HostileNamesAndPercentFoldersMakeTheirClip) {
+    const QString folder = home().path(QStringLiteral("100%d $(x)"));
+    QDir().mkpath(folder);
+    Module1::Write_Prefs({{QStringLiteral("folder_preview"), QStringLiteral("2")},
+                          {QStringLiteral("foldername_preview"), folder}});
+    // The shell would run the command substitution in the home folder.
+    QDir::setCurrent(home().home());
+    const QString hostile = TestSupport::copyClipTo(clip(), home().path(QStringLiteral("a\"$(touch x)`b.mp4")));
+    addRow(hostile);
+    Module1::mode_preview = 2;
+    preview p(w->ListBox1);
+    QFile log(Module1::TracePath());
+    log.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(p.Sequence) << log.readAll().toStdString();
+    EXPECT_EQ(p.Sequence->samplesCount(), 2);
+    EXPECT_TRUE(p.activefile.startsWith(folder));
+    EXPECT_FALSE(QFileInfo::exists(home().path(QStringLiteral("x"))));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x")));
+}
+
+// Pictures of the window's three pages for a person to look at, written when
+// VANTRELO_SHOT_DIR names a folder (run on a real display, e.g. under xvfb-run).
+TEST_F(PreviewWindowTest, PicturesOfThePages) {
+    const QString dir = qEnvironmentVariable("VANTRELO_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VANTRELO_SHOT_DIR not set";
+    Module1::Infofile settings = everyField();
+    settings.SizePreset = 0;
+    addRow(clip(), settings);
+    Module1::mode_preview = 5;
+    preview p(w->ListBox1);
+    p.show();
+    for (int page = 0; page < 3; ++page) {
+        p.TabPanel1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        p.Slider1->setValue(20);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(p.grab().save(QStringLiteral("%1/preview_page%2.png").arg(dir).arg(page + 1)));
+    }
+}
