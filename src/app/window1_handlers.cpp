@@ -17,7 +17,6 @@ void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() {}
 void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
-void Window1::BevelButton15_Action() {}
 void Window1::Btn_Copy_Action() {}
 void Window1::Timer1_Action() {}
 void Window1::ListBox1_DoubleClick() {}
@@ -38,11 +37,6 @@ void Window1::PopupMenu4_Change() {}
 void Window1::PopMenu_QTEncoder_Open() {}
 void Window1::PopMenu_QTEncoder_Change() {}
 void Window1::PopupMenu12_Open() {}
-void Window1::x264_dimension_Change() {}
-void Window1::x264_dimension_W_LostFocus() {}
-bool Window1::x264_dimension_W_KeyDown(const QString &) { return false; }
-bool Window1::x264_dimension_h_KeyDown(const QString &) { return false; }
-void Window1::x264_dimension_h_LostFocus() {}
 // The bitrate modes show the bitrate and the profile; the quality modes show
 // the quality slider and its value in their place.
 void Window1::x264_mode_Change() {
@@ -63,8 +57,6 @@ void Window1::x264_mode_Change() {
     if (byQuality)
         x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
 }
-void Window1::x264_device_Change() {}
-bool Window1::x264_VideoBitrate_KeyDown(const QString &) { return false; }
 void Window1::x264_modeQP_ValueChanged() {
     x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
 }

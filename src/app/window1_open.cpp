@@ -234,7 +234,7 @@ void Window1::Event_Open() {
     restore(*this, "x264_VideoBitrate");
     if (x264_VideoBitrate->currentText().isEmpty())
         x264_VideoBitrate->setEditText(QStringLiteral("1000"));
-    restore(*this, "x264_modeQP");
+    restoreShown(*this, "x264_modeQP", &Window1::x264_modeQP_ValueChanged);
     restoreShown(*this, "x264_dimension", &Window1::x264_dimension_Change);
     restoreOr(*this, "x264_dimension_w", x264_dimension_W, "640");
     restoreOr(*this, "x264_dimension_h", x264_dimension_h, "480");

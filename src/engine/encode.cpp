@@ -59,20 +59,6 @@ BatchSettings readBatchSettings(const Window1 &w) {
     return s;
 }
 
-QString mediainfoLine(const QString &plainPath, const QString &templ) {
-    QString text = get_mediainfo(plainPath, templ);
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-    return text;
-}
-
-// AVCHD: a BDAV container holding AVC video. The second question is asked
-// only when the first one passed.
-bool needsPremux(const QString &plainSource) {
-    return mediainfoLine(plainSource, QStringLiteral("General;%Format%")).compare(QLatin1String("BDAV"), Qt::CaseInsensitive) == 0 &&
-           mediainfoLine(plainSource, QStringLiteral("Video;%Format%")).compare(QLatin1String("AVC"), Qt::CaseInsensitive) == 0;
-}
-
 void removePassLogs(const QString &prefix) {
     // ffmpeg names its pass statistics after the prefix; libx264 adds its own.
     for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
@@ -103,7 +89,7 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
 
     QString input = row.source;
     PremuxFile premuxed;
-    if (settings.premux && needsPremux(source)) {
+    if (settings.premux && NeedsPremux(source)) {
         const PreMux pm = Make_Meta(row.source, row.destination, settings.fpsIndex, row.info.VideoStreamID,
                                     row.info.AudioStreamID);
         if (!pm.ok) {

@@ -136,6 +136,18 @@ PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex
     return result;
 }
 
+static QString mediainfoLine(const QString &plainPath, const QString &templ) {
+    QString text = get_mediainfo(plainPath, templ);
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+bool NeedsPremux(const QString &plainSource) {
+    return mediainfoLine(plainSource, QStringLiteral("General;%Format%")).compare(QLatin1String("BDAV"), Qt::CaseInsensitive) == 0 &&
+           mediainfoLine(plainSource, QStringLiteral("Video;%Format%")).compare(QLatin1String("AVC"), Qt::CaseInsensitive) == 0;
+}
+
 int RemuxFpsIndex() {
     const Window1 *w = Window1::current();
     return w && w->PopupMenu2 ? w->PopupMenu2->currentIndex() : 0;

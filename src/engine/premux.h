@@ -47,6 +47,10 @@ struct PreMux {
 PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID = 0,
                  int audioStreamID = 0, const MediaQuery &query = {});
 
+// AVCHD: a BDAV container holding AVC video, as mediainfo names them. The
+// second question is asked only when the first one passed.
+bool NeedsPremux(const QString &plainSource);
+
 // The row of the main window's "Images/sec" popup (0 when there is no window).
 int RemuxFpsIndex();
 
