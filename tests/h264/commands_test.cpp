@@ -162,8 +162,9 @@ TEST(H264Commands, DevicePresets) {
         s.x264_Quicktime = c.quicktime;
         s.Extension = c.extension;
         const Built b = build(s, row(c.fps));
-        if (!c.device_options.isNull())
+        if (!c.device_options.isNull()) {
             EXPECT_EQ(b.job.DeviceOptions, c.device_options);
+        }
         EXPECT_EQ(b.job.ProfileOption, c.profile_option);
         EXPECT_EQ(b.job.OutputPath, c.output);
         // Every run of the row writes the output the preset chose.
