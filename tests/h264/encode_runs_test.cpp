@@ -16,6 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,32 +51,27 @@ VideoFacts facts(const QString &path) {
     p.start(QStringLiteral("ffprobe"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
              QStringLiteral("stream=codec_type,codec_name,profile,level,width,height,avg_frame_rate:format=bit_rate"),
-             QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
+             QStringLiteral("-of"), QStringLiteral("json"), path});
     p.waitForFinished(30000);
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     VideoFacts f;
-    QString type;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("codec_type")) {
-            type = value;
-            f.audioStreams += type == QLatin1String("audio");
-        } else if (key == QLatin1String("codec_name") && type == QLatin1String("audio") && f.audioCodec.isEmpty())
-            f.audioCodec = value;
-        else if (type != QLatin1String("video"))
-            ;
-        else if (key == QLatin1String("profile") && f.profile.isEmpty())
-            f.profile = value;
-        else if (key == QLatin1String("level") && f.level == 0)
-            f.level = value.toInt();
-        else if (key == QLatin1String("width") && f.width == 0)
-            f.width = value.toInt();
-        else if (key == QLatin1String("height") && f.height == 0)
-            f.height = value.toInt();
-        else if (key == QLatin1String("avg_frame_rate") && f.rate.isEmpty())
-            f.rate = value;
-        if (key == QLatin1String("bit_rate"))
-            f.bitRate = value.toLongLong();
+    f.bitRate = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("bit_rate")).toString().toLongLong();
+    bool video = false;
+    for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject st = v.toObject();
+        const QString type = st.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("audio")) {
+            ++f.audioStreams;
+            if (f.audioCodec.isEmpty())
+                f.audioCodec = st.value(QStringLiteral("codec_name")).toString();
+        } else if (type == QLatin1String("video") && !video) {
+            video = true;
+            f.profile = st.value(QStringLiteral("profile")).toString();
+            f.level = st.value(QStringLiteral("level")).toInt();
+            f.width = st.value(QStringLiteral("width")).toInt();
+            f.height = st.value(QStringLiteral("height")).toInt();
+            f.rate = st.value(QStringLiteral("avg_frame_rate")).toString();
+        }
     }
     return f;
 }
@@ -121,6 +123,8 @@ protected:
         return rows->AddRow(r);
     }
     void tab(int mode, int size, int device = 0) {
+        w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("AVI"))); // outputs end in .mp4
+        w->x264_AudioCodec->setCurrentIndex(1);
         w->x264_device->setCurrentIndex(device);
         w->x264_mode->setCurrentIndex(mode);
         w->x264_dimension->setCurrentIndex(size);
@@ -205,10 +209,10 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
     const std::vector<Case> cases = {
         {1, 0, "Constrained Baseline", 13, 480, 320, "ipod.MP4"},
         {3, 0, "Constrained Baseline", 30, 1024, 768, "ipad.MP4"},
-        {5, 2, "Main", 99, 320, 240, "psp.MP4"},
+        {5, 1, "High", 99, 320, 240, "psp.MP4"}, // the preset drops the profile
         {8, 3, "High", 99, 1280, 720, "mkv.MKV"},
         {9, 3, "High", 41, 1920, 1080, "bluray.MP4"},
-        {10, 0, "High", 99, 320, 180, "youtube.MP4"},
+        {10, 0, "High", 99, 320, 180, "youtube.mp4"},
     };
     ClipSpec s = small(QStringLiteral("h264dev"));
     s.width = 320;
@@ -224,10 +228,11 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
         tab(0, 0, c.device);
         w->x264_dimension->setCurrentIndex(c.device == 10 ? 0 : 1); // the preset's own size, Youtube the source's
         w->x264_VideoBitrate->setEditText(QStringLiteral("400"));
+        w->x264_Preset->setCurrentIndex(4); // "fast" uses every High feature
         w->BevelButton15_Action();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         const VideoFacts f = facts(out + QLatin1Char('/') + c.file);
-        EXPECT_EQ(f.profile, c.profile);
+        EXPECT_EQ(f.profile.toStdString(), c.profile.toStdString()) << f.level << " " << f.width;
         EXPECT_LE(f.level, c.maxLevel);
         EXPECT_EQ(f.audioCodec, QStringLiteral("aac"));
     }
@@ -295,4 +300,37 @@ TEST_F(H264RunTest, DemuxSplitsTheOutputAndKeepsTheSourceDate) {
     EXPECT_LT(QFileInfo(out + QStringLiteral("/sortie.mp4")).lastModified().secsTo(old), 5);
     EXPECT_EQ(w->x264_Framerate->currentText(), QStringLiteral("16000"));
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("x"))));
+}
+
+TEST_F(H264RunTest, EscapeDuringTheFirstPassEndsThatRowOnly) {
+    TestSupport::ScriptedDialogs dialogs;
+    // Paced at real time, so the first pass is still running when Escape comes.
+    w->otherparam->setText(QStringLiteral("-vf realtime"));
+    addRow(source(QStringLiteral("long.mov"), clip(small(QStringLiteral("h264long"), 3))), out + QStringLiteral("/long.avi"));
+    addRow(source(QStringLiteral("court.mov"), clip(small(QStringLiteral("h264ok")))), out + QStringLiteral("/court.avi"));
+    tab(3, 0);
+    w->x264_VideoBitrate->setEditText(QStringLiteral("200"));
+    QStringList titles;
+    int escapes = 0;
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget *console = QApplication::activeModalWidget();
+        ASSERT_NE(console, nullptr);
+        titles << console->windowTitle();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(console, &esc);
+        ++escapes;
+    });
+    press.start(1500);
+
+    w->BevelButton15_Action();
+
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("long.mp4 (pass 1)")});
+    // No second pass, no partial output, no pass log; the next row converts.
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("court.mp4")});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, long.mov")))
+        << dialogs.messages[0].toStdString();
 }

@@ -1,0 +1,138 @@
+// The "AVC H.264" tab driven headless: the fields each size and mode show,
+// the number filters, the device presets and the restore at start-up.
+
+#include "app/window1.h"
+#include "app/linklabel.h"
+#include "core/settings.h"
+#include "framework/quoting.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "support/appfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+using namespace Module1;
+
+namespace {
+
+class H264PanelTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        w = openWindow();
+    }
+    bool shown(QWidget *c) const { return !c->isHidden(); }
+
+    Window1 *w = nullptr;
+};
+
+} // namespace
+
+TEST_F(H264PanelTest, SizesShowTheirFieldsAndModesTheirGroup) {
+    for (int size = 0; size < 9; ++size) {
+        w->x264_dimension->setCurrentIndex(size);
+        const bool free = size == 2 || size == 3;
+        EXPECT_EQ(shown(w->x264_dimension_W), free) << size;
+        EXPECT_EQ(shown(w->x264_dimension_h_lbl), free) << size;
+    }
+    EXPECT_EQ(w->x264_dimension_W->text(), QStringLiteral("640"));
+    w->x264_modeQP->setValue(23);
+    for (int mode : {1, 0, 2, 3, 4}) {
+        w->x264_mode->setCurrentIndex(mode);
+        const bool quality = mode == 1 || mode == 2;
+        EXPECT_EQ(shown(w->x264_modeQP), quality) << mode;
+        EXPECT_EQ(shown(w->x264_VideoBitrate), !quality) << mode;
+        EXPECT_EQ(shown(w->x264_Profile), !quality) << mode;
+        if (quality) {
+            EXPECT_EQ(w->x264_modeQP_value->text(), QStringLiteral("23"));
+        }
+    }
+    w->x264_modeQP->setValue(51);
+    EXPECT_EQ(w->x264_modeQP_value->text(), QStringLiteral("51"));
+}
+
+TEST_F(H264PanelTest, SizeAndBitrateFieldsTakeDigitsOnly) {
+    for (auto handler : {&Window1::x264_dimension_W_KeyDown, &Window1::x264_dimension_h_KeyDown,
+                         &Window1::x264_VideoBitrate_KeyDown}) {
+        EXPECT_TRUE((w->*handler)(QStringLiteral("a")));
+        EXPECT_TRUE((w->*handler)(QStringLiteral("-")));
+        EXPECT_TRUE((w->*handler)(QStringLiteral(";")));
+        EXPECT_FALSE((w->*handler)(QStringLiteral("7")));
+        EXPECT_FALSE((w->*handler)(QString(QChar(8)))); // backspace
+    }
+    struct Case {
+        const char *typed, *width, *height;
+    };
+    for (const Case &c : {Case{"645", "644", "644"}, Case{"3", "0", "0"}, Case{"", "640", "480"}, Case{"abc", "640", "480"}}) {
+        w->x264_dimension_W->setText(QString::fromLatin1(c.typed));
+        w->x264_dimension_W_LostFocus();
+        EXPECT_EQ(w->x264_dimension_W->text(), QString::fromLatin1(c.width)) << c.typed;
+        w->x264_dimension_h->setText(QString::fromLatin1(c.typed));
+        w->x264_dimension_h_LostFocus();
+        EXPECT_EQ(w->x264_dimension_h->text(), QString::fromLatin1(c.height)) << c.typed;
+    }
+}
+
+TEST_F(H264PanelTest, DevicePresetsFillThePanel) {
+    FileListRow r;
+    r.SourcePath = QStringLiteral("/v/src.mov");
+    r.DestinationPath = QStringLiteral("/o/clip.avi");
+    w->ListBox1->Rows()->AddRow(r);
+
+    w->x264_Profile->setCurrentIndex(2);
+    w->x264_device->setCurrentIndex(1); // Apple iPod keeps "Main"
+    EXPECT_EQ(w->x264_Profile->currentIndex(), 2);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+    EXPECT_EQ(w->ListBox1->Rows()->DestinationPath(0), QStringLiteral("/o/clip.MP4"));
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("1200"));
+    EXPECT_EQ(w->x264_mode->currentIndex(), 0);
+    EXPECT_EQ(w->x264_AudioCodec->currentText(), QStringLiteral("AAC"));
+    EXPECT_EQ(w->x264_AudioBitrate->currentText(), QStringLiteral("160"));
+    EXPECT_EQ(w->x264_dimension->currentIndex(), 1);
+    EXPECT_EQ(w->x264_dimension_W->text(), QStringLiteral("480"));
+    EXPECT_FALSE(shown(w->x264_dimension_W));
+    EXPECT_TRUE(shown(w->x264_VideoBitrate));
+
+    w->x264_Profile->setCurrentIndex(0);
+    w->x264_device->setCurrentIndex(2); // Apple iPhone: "Automatique" becomes "Baseline"
+    EXPECT_EQ(w->x264_Profile->currentIndex(), 1);
+
+    w->x264_device->setCurrentIndex(7); // Tablette Android: free size, shown
+    EXPECT_EQ(w->x264_dimension->currentIndex(), 2);
+    EXPECT_EQ(w->x264_dimension_h->text(), QStringLiteral("800"));
+    EXPECT_TRUE(shown(w->x264_dimension_W));
+
+    w->x264_mode->setCurrentIndex(2);
+    w->x264_VideoBitrate->setEditText(QStringLiteral("777"));
+    w->x264_device->setCurrentIndex(8); // Matroska: bitrate and mode stay
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("777"));
+    EXPECT_EQ(w->x264_mode->currentIndex(), 2);
+
+    w->x264_device->setCurrentIndex(9); // Blu Ray
+    EXPECT_EQ(w->x264_AudioBitrate->currentText(), QStringLiteral("192"));
+    EXPECT_EQ(w->x264_Framerate->currentText(), QStringLiteral("48000"));
+
+    w->x264_device->setCurrentIndex(10); // Youtube changes nothing
+    EXPECT_EQ(w->x264_AudioBitrate->currentText(), QStringLiteral("192"));
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+}
+
+TEST_F(H264PanelTest, ARestoredQualityModeShowsItsSliderAndValue) {
+    w->x264_mode->setCurrentIndex(2);
+    w->x264_modeQP->setValue(23); // the layout's own value: restoring it signals nothing
+    w->x264_dimension->setCurrentIndex(3);
+    ASSERT_TRUE(Save_ALLSETTINGS());
+    delete w;
+
+    w = openWindow();
+    EXPECT_EQ(w->x264_mode->currentIndex(), 2);
+    EXPECT_EQ(w->x264_modeQP_value->text(), QStringLiteral("23"));
+    EXPECT_TRUE(shown(w->x264_modeQP_value));
+    EXPECT_FALSE(shown(w->x264_VideoBitrate));
+    EXPECT_FALSE(shown(w->x264_Profile));
+    EXPECT_TRUE(shown(w->x264_dimension_W));
+}
