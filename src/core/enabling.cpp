@@ -12,6 +12,26 @@
 
 namespace Module1 {
 
+namespace {
+
+// A widget's own enabled flag from before a busy spell, kept on the widget:
+// the end of the spell gives it back, so a control that was off stays off.
+const char *const kEnabledBefore = "vantrelo_enabledBefore";
+
+void setBusy(QWidget *widget, bool enabled) {
+    if (!enabled) {
+        if (!widget->property(kEnabledBefore).isValid())
+            widget->setProperty(kEnabledBefore, !widget->testAttribute(Qt::WA_ForceDisabled));
+        widget->setEnabled(false);
+        return;
+    }
+    const QVariant before = widget->property(kEnabledBefore);
+    widget->setProperty(kEnabledBefore, QVariant());
+    widget->setEnabled(before.isValid() ? before.toBool() : true);
+}
+
+} // namespace
+
 void deActivate_Windows(bool enabled) {
     Window1 *w = Window1::current();
     if (!w)
@@ -24,8 +44,8 @@ void deActivate_Windows(bool enabled) {
                            static_cast<QWidget *>(w->GroupBox4), static_cast<QWidget *>(w->Listbox2),
                            static_cast<QWidget *>(w->ListBox1)})
         if (block)
-            block->setEnabled(enabled);
-    MenuBar1::instance()->setEnabled(enabled);
+            setBusy(block, enabled);
+    setBusy(MenuBar1::instance(), enabled);
 }
 
 void Disabled(QWidget *window, bool enabled) {
@@ -37,7 +57,7 @@ void Disabled(QWidget *window, bool enabled) {
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QMenuBar *>(control) ||
             qobject_cast<QMenu *>(control))
             continue;
-        control->setEnabled(enabled);
+        setBusy(control, enabled);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's busy and idle looks while a job runs on the event loop.
 // Both functions take the NEW enabled state: false makes busy, true idle.
+// Idle gives each control back the state it had when it was made busy (a
+// control that was off stays off); one never made busy is switched on.
 
 class QWidget;
 

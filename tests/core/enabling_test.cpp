@@ -33,7 +33,7 @@ TEST_F(EnablingTest, BusyLookDisablesTheBlocksAndTheMenuBarWithTheWaitCursor) {
     EXPECT_TRUE(w->Codec_video->isEnabled());
 }
 
-TEST_F(EnablingTest, DisabledSwitchesEveryControlAndEnablesEvenTheOnesFoundDisabled) {
+TEST_F(EnablingTest, DisabledSwitchesEveryControlAndGivesBackEachOnesState) {
     Window1 *w = openWindow();
     w->BevelButton1->setEnabled(false);
     Module1::Disabled(w, false);
@@ -42,10 +42,45 @@ TEST_F(EnablingTest, DisabledSwitchesEveryControlAndEnablesEvenTheOnesFoundDisab
     EXPECT_FALSE(w->MoviePlayer1->isEnabled());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(MenuBar1::instance()->isEnabled());
+    Module1::Disabled(w, false); // twice busy: the first state is the one kept
     Module1::Disabled(w, true);
-    EXPECT_TRUE(w->BevelButton1->isEnabled());
+    EXPECT_FALSE(w->BevelButton1->isEnabled());
     EXPECT_TRUE(w->Codec_video->isEnabled());
     EXPECT_TRUE(w->MoviePlayer1->isEnabled());
+    // Switched on with no busy spell before, a control is switched on.
+    Module1::Disabled(w, true);
+    EXPECT_TRUE(w->BevelButton1->isEnabled());
+}
+
+// Around a busy spell, every widget of the window and the menu bar end as
+// they began: the empty movie player's buttons stay off, a control switched
+// off stays off, a block switched off stays off.
+TEST_F(EnablingTest, TheBusyGuardGivesEveryControlItsStateBack) {
+    Window1 *w = openWindow();
+    w->BevelButton1->setEnabled(false);
+    w->GroupBox4->setEnabled(false);
+    auto states = [w] {
+        QList<QPair<QString, bool>> out;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            out.append({c->objectName(), c->isEnabled()});
+        out.append({QStringLiteral("menu"), MenuBar1::instance()->isEnabled()});
+        return out;
+    };
+    const auto before = states();
+    int offBefore = 0;
+    for (const auto &state : before)
+        offBefore += state.second ? 0 : 1;
+    ASSERT_GT(offBefore, 3); // the player's buttons are off while it is empty
+    for (auto mode : {Module1::BusyWindow::Mode::Blocks, Module1::BusyWindow::Mode::EveryControl}) {
+        {
+            Module1::BusyWindow busy(mode);
+            EXPECT_FALSE(w->Codec_video->isEnabled());
+        }
+        const auto after = states();
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << before[i].first.toStdString() << " mode " << int(mode);
+    }
 }
 
 TEST_F(EnablingTest, AFailingJobNeverLeavesTheWindowBusy) {
