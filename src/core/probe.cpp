@@ -124,7 +124,8 @@ QString get_ffmpeg_info(const QString &shellPath, const QString &) {
         return QStringLiteral("******");
     int code = 0;
     const QString output =
-        Framework::Shell::Run(ffmpeg + QStringLiteral(" -i ") + Framework::QuoteForShell(path), &code);
+        Framework::Shell::Run(ffmpeg + QStringLiteral(" -i ") + Framework::QuoteForShell(path), &code,
+                              Framework::Shell::kProbeLimitMs);
     trace(QStringLiteral("result = ") + output);
     if (code < 0)
         return FfmpegProbeRecord(QString());

@@ -116,7 +116,7 @@ QString get_mediainfo(const QString &path, const QString &templ) {
         program = get_cmd_soft(QStringLiteral("mediainfo_070700"));
     const QString command = program + QStringLiteral(" --Inform=") + Framework::QuoteForShell(templ) +
                             QLatin1Char(' ') + quoted;
-    const QString output = Framework::Shell::Run(command);
+    const QString output = Framework::Shell::Run(command, nullptr, Framework::Shell::kProbeLimitMs);
     trace(QStringLiteral("get_mediainfo::") + command);
     trace(QStringLiteral("get_mediainfo::") + output);
     return output;
@@ -175,7 +175,7 @@ std::optional<QStringList> get_ffmpeg_format(const QString &kind) {
         output = kept.byProgram.value(identity);
     } else {
         lock.unlock();
-        output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code);
+        output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code, Framework::Shell::kProbeLimitMs);
         lock.relock();
         if (code == 0 && !identity.isEmpty())
             kept.byProgram.insert(identity, output);

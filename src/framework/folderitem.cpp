@@ -15,6 +15,10 @@ QString GetFolderItem(const QString &shellPath) {
         return QString();
     const QString path = QDir::cleanPath(QFileInfo(plain).absoluteFilePath());
     const QFileInfo info(path);
+    // Only files and folders: reading a FIFO, a socket or a device blocks or
+    // never ends, and no command may be handed one.
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return QString();
     if (info.exists() || info.isSymLink() || QFileInfo(info.absolutePath()).isDir())
         return path;
     return QString();

@@ -9,7 +9,8 @@ namespace Framework {
 
 // The plain absolute path of the item a shell path names, or the empty text
 // when it cannot be resolved (an empty path, or a folder on the way that does
-// not exist). The item itself need not exist yet.
+// not exist) or names something that is neither a file nor a folder (a FIFO,
+// a socket, a device). The item itself need not exist yet.
 QString GetFolderItem(const QString &shellPath);
 
 // A file's creation date: the earlier of its birth time (when the file system

@@ -16,6 +16,7 @@ Shell::Shell(QObject *parent) : QObject(parent) {
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         emit finished(status == QProcess::NormalExit ? code : -1);
     });
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &Shell::readyRead);
 }
 
 Shell::~Shell() {
@@ -27,22 +28,33 @@ void Shell::prepare(const QString &commandLine) {
     m_result.clear();
     m_errorCode = 0;
     m_stopped = false;
+    m_timedOut = false;
+    m_startError.clear();
     m_pgid = 0;
     m_decoder.resetState();
     m_process.setProgram(QStringLiteral("/bin/sh"));
     m_process.setArguments({QStringLiteral("-c"), commandLine});
 }
 
-void Shell::Execute(const QString &commandLine) {
+void Shell::Execute(const QString &commandLine, int limitMs) {
     prepare(commandLine);
     m_process.start();
     if (!m_process.waitForStarted(-1)) {
         m_errorCode = -1;
-        m_result = m_process.errorString();
+        m_startError = m_process.errorString();
+        m_result = m_startError;
         return;
     }
     m_pgid = m_process.processId();
-    m_process.waitForFinished(-1);
+    if (!m_process.waitForFinished(limitMs) && IsRunning()) {
+        QByteArray sofar = m_process.readAll();
+        m_timedOut = true;
+        Stop();
+        sofar += m_process.readAll();
+        m_result = QString::fromUtf8(sofar);
+        m_errorCode = -1;
+        return;
+    }
     m_result = QString::fromUtf8(m_process.readAll());
     m_errorCode = ExitCode();
 }
@@ -50,10 +62,12 @@ void Shell::Execute(const QString &commandLine) {
 void Shell::Start(const QString &commandLine) {
     prepare(commandLine);
     m_process.start();
-    if (m_process.waitForStarted(-1))
+    if (m_process.waitForStarted(-1)) {
         m_pgid = m_process.processId();
-    else
+    } else {
         m_errorCode = -1;
+        m_startError = m_process.errorString();
+    }
 }
 
 QString Shell::ReadAll() {
@@ -100,9 +114,9 @@ int Shell::ExitCode() const {
     return m_process.exitCode();
 }
 
-QString Shell::Run(const QString &commandLine, int *code) {
+QString Shell::Run(const QString &commandLine, int *code, int limitMs) {
     Shell sh;
-    sh.Execute(commandLine);
+    sh.Execute(commandLine, limitMs);
     if (code)
         *code = sh.ErrorCode();
     return sh.Result();

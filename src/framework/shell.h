@@ -16,12 +16,23 @@ public:
     explicit Shell(QObject *parent = nullptr);
     ~Shell() override;
 
+    // How long a synchronous run may take before it is stopped: generous for
+    // what it is (a probe answers in a second; a FIFO given as a file would
+    // block ffmpeg for ever, deaf to SIGTERM).
+    static constexpr int kDefaultLimitMs = 10 * 60 * 1000;
+    static constexpr int kProbeLimitMs = 60 * 1000;
+
     // Synchronous run: waits for the end, then Result() holds everything printed
-    // and ErrorCode() the exit code (negative when the process could not start
-    // or was killed by a signal).
-    void Execute(const QString &commandLine);
+    // and ErrorCode() the exit code (negative when the process could not start,
+    // was killed by a signal, or outlived its time limit: then it is killed with
+    // every process it started, and TimedOut() is true). A negative limit waits
+    // for ever.
+    void Execute(const QString &commandLine, int limitMs = kDefaultLimitMs);
     QString Result() const { return m_result; }
     int ErrorCode() const { return m_errorCode; }
+    bool TimedOut() const { return m_timedOut; }
+    // Why the last run could not start; empty when it started.
+    QString StartError() const { return m_startError; }
 
     // Asynchronous run: starts and returns at once.
     void Start(const QString &commandLine);
@@ -39,10 +50,12 @@ public:
     bool WasStopped() const { return m_stopped; }
 
     // One-shot helper: runs and returns the output; code receives the exit code.
-    static QString Run(const QString &commandLine, int *code = nullptr);
+    static QString Run(const QString &commandLine, int *code = nullptr, int limitMs = kDefaultLimitMs);
 
 signals:
     void finished(int exitCode);
+    // An asynchronous run printed something new: ReadAll() has it.
+    void readyRead();
 
 private:
     void prepare(const QString &commandLine);
@@ -53,6 +66,8 @@ private:
     QString m_result;
     int m_errorCode = 0;
     bool m_stopped = false;
+    bool m_timedOut = false;
+    QString m_startError;
     qint64 m_pgid = 0;
 };
 

@@ -1,11 +1,18 @@
 #include "core/probe.h"
 #include "faketools.h"
+#include "framework/folderitem.h"
 #include "framework/quoting.h"
 #include "framework/shell.h"
 #include "support/clips.h"
 #include "support/temphome.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using TestSupport::TempHomeTest;
 
@@ -149,3 +156,30 @@ TEST_F(FfmpegInfo, RealClipsIncludingAHostileName) {
 }
 
 } // namespace
+
+// What is neither a file nor a folder is refused before any command runs:
+// ffmpeg would wait for ever on a FIFO, deaf to SIGTERM.
+TEST_F(FfmpegInfo, AFifoASocketAndADeviceAreRefusedAtOnce) {
+    const QString fifo = home().path(QStringLiteral("tube.mov"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString socketPath = home().path(QStringLiteral("prise.mov"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = socketPath.toLocal8Bit();
+    ASSERT_LT(size_t(local.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    for (const QString &path : {fifo, socketPath, QStringLiteral("/dev/zero"), QStringLiteral("/dev/null")}) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(Framework::GetFolderItem(Framework::ShellPath(path)), QString()) << path.toStdString();
+        EXPECT_EQ(Module1::get_ffmpeg_info(Framework::ShellPath(path)), QStringLiteral("******")) << path.toStdString();
+        EXPECT_LT(t.elapsed(), 1000) << path.toStdString();
+    }
+    ::close(fd);
+    // Files, folders and names still to be made pass.
+    EXPECT_EQ(Framework::GetFolderItem(Framework::ShellPath(home().home())), home().home());
+    EXPECT_FALSE(Framework::GetFolderItem(Framework::ShellPath(home().path(QStringLiteral("nouveau.mp4")))).isEmpty());
+}
+

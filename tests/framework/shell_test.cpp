@@ -114,6 +114,42 @@ TEST_F(ShellTest, StopEndsTheRunAndItsChildrenAtOnce) {
     EXPECT_TRUE(state == "gone" || state == "Z") << "the child survived the stop: " << state.constData();
 }
 
+// A synchronous run that never ends is stopped at its limit with its
+// children, reported as failed, and what it printed so far is kept.
+TEST_F(ShellTest, ASynchronousRunOutlivingItsLimitIsStoppedAsFailed) {
+    const QString pidFile = home().path(QStringLiteral("sans-fin.pid"));
+    Shell sh;
+    QElapsedTimer t;
+    t.start();
+    sh.Execute(QStringLiteral("echo début; sleep 60 & echo $! > %1; wait").arg(QuoteForShell(pidFile)), 500);
+    EXPECT_GE(t.elapsed(), 450);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(sh.TimedOut());
+    EXPECT_LT(sh.ErrorCode(), 0);
+    EXPECT_EQ(sh.Result(), QStringLiteral("début\n"));
+    EXPECT_FALSE(sh.IsRunning());
+    // No process of the run is left: the shell nor its child.
+    QThread::msleep(100);
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray child = f.readAll().trimmed();
+    ASSERT_FALSE(child.isEmpty());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.at(0).isDigit() || !cmd.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        if (stat.readAll().split(' ').value(2) == "Z")
+            continue;
+        EXPECT_FALSE(cmd.readAll().contains(pidFile.toUtf8())) << "the shell " << pid.toStdString() << " is left";
+        EXPECT_NE(pid.toUtf8(), child) << "its child is left";
+    }
+    // A run within its limit is untouched.
+    int code = -1;
+    EXPECT_EQ(Shell::Run(QStringLiteral("sleep 0.2; echo fin"), &code, 5000), QStringLiteral("fin\n"));
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(ShellTest, GracefulStopLetsTheProgramFinishItsWork) {
     const QString done = home().path(QStringLiteral("done.txt"));
     Shell sh;
