@@ -67,15 +67,26 @@ Wffmpeg::Wffmpeg(QWidget *parent) : QDialog(parent ? parent : QApplication::acti
 }
 
 Wffmpeg::~Wffmpeg() {
-    if (s && s->IsRunning())
-        s->Stop(); // no run goes on unseen once its console is gone
+    if (s) {
+        // Its end must not reach a console half destroyed.
+        disconnect(s, nullptr, this, nullptr);
+        if (s->IsRunning())
+            s->Stop(); // no run goes on unseen once its console is gone
+    }
     delete s;
 }
 
 void Wffmpeg::setProcess(Shell *process) {
-    if (s != process)
-        delete s;
+    if (s == process)
+        return;
+    delete s;
     s = process;
+    if (!s)
+        return;
+    // The output is taken as it comes, so nothing piles up between ticks,
+    // and the console closes the moment the run ends.
+    connect(s, &Shell::readyRead, this, &Wffmpeg::readOutput);
+    connect(s, &Shell::finished, this, &Wffmpeg::runEnded);
 }
 
 RunOutcome Wffmpeg::outcome() const {
@@ -83,6 +94,7 @@ RunOutcome Wffmpeg::outcome() const {
     if (!s)
         return o;
     o.exitCode = s->ExitCode();
+    o.lastLines = s->StartError().isEmpty() ? m_output.lastLines() : s->StartError();
     if (m_stopped || s->WasStopped())
         o.kind = RunOutcome::Stopped;
     else if (!s->IsRunning() && o.exitCode == 0)
@@ -97,8 +109,36 @@ RunOutcome Wffmpeg::Run(const QString &caption, const QString &commandLine, QWid
     console.setWindowTitle(caption);
     console.setProcess(new Shell);
     console.s->Start(commandLine);
+    if (!console.s->StartError().isEmpty()) {
+        Module1::trace(QStringLiteral("WFFMPEG :: la commande n'a pas pu démarrer (") + console.s->StartError() +
+                       QStringLiteral(") : ") + commandLine);
+        return console.outcome();
+    }
     console.exec();
     return console.outcome();
+}
+
+void Wffmpeg::readOutput() {
+    if (s)
+        m_output.add(s->ReadAll());
+}
+
+void Wffmpeg::traceOutput() {
+    const QString head = m_output.takeHead();
+    if (!head.isEmpty())
+        Module1::trace(head);
+}
+
+void Wffmpeg::runEnded() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    readOutput();
+    traceOutput();
+    const QString tail = m_output.takeTail();
+    if (!tail.isEmpty())
+        Module1::trace(tail);
+    finishConsole();
 }
 
 void Wffmpeg::Timer1_Action() {
@@ -108,10 +148,12 @@ void Wffmpeg::Timer1_Action() {
             finishConsole();
             return;
         }
-        const QString text = s->ReadAll();
-        Module1::trace(text);
+        readOutput();
+        traceOutput();
         StaticText1->setText(kHint);
         StaticText1->setVisible(!StaticText1->isVisible());
+        // Only the newest progress line counts: an older one would show values already past.
+        const QString text = m_output.newestProgress();
         if (Text::InStr(text, QStringLiteral("frame=")))
             nuFrame->setText(QStringLiteral("Image : ") + Module1::ProgressValue(text, QStringLiteral("frame="), 5));
         if (Text::InStr(text, QStringLiteral("size=")))
@@ -124,8 +166,9 @@ void Wffmpeg::Timer1_Action() {
             temps->setText(QStringLiteral("Temps : ") + Module1::ProgressValue(text, QStringLiteral("time="), width));
         }
         update();
+        // A run that never started sends no end of its own.
         if (!s->IsRunning())
-            finishConsole();
+            runEnded();
     } catch (...) {
         Module1::trace(QStringLiteral("Erreur dans WFFMPEG"));
     }
@@ -134,11 +177,9 @@ void Wffmpeg::Timer1_Action() {
 void Wffmpeg::stopRun() {
     if (s && s->IsRunning()) {
         m_stopped = true;
-        // ffmpeg answers an interrupt by closing its output properly.
+        // ffmpeg answers an interrupt by closing its output properly. Its end
+        // closes the console, with what it printed meanwhile traced.
         s->Stop(kStopGraceMs);
-        const QString rest = s->ReadAll();
-        if (!rest.isEmpty())
-            Module1::trace(rest);
     }
 }
 
@@ -153,7 +194,7 @@ void Wffmpeg::finishConsole() {
 void Wffmpeg::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         stopRun();
-        finishConsole();
+        runEnded();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -161,7 +202,7 @@ void Wffmpeg::keyPressEvent(QKeyEvent *event) {
 
 void Wffmpeg::reject() {
     stopRun();
-    finishConsole();
+    runEnded();
 }
 
 void Wffmpeg::closeEvent(QCloseEvent *event) {

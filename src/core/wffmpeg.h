@@ -3,6 +3,7 @@
 // ffmpeg's progress values once a second, logs its output to the trace log,
 // stops it on Escape or the close box, and closes when the command has ended.
 
+#include "core/runoutput.h"
 #include "framework/shell.h"
 
 #include <QDialog>
@@ -17,6 +18,9 @@ struct RunOutcome {
     enum Kind { Done, Failed, Stopped };
     Kind kind = Failed;
     int exitCode = -1;
+    // The last lines the run printed (or why it could not start), so a
+    // failure can be told to the user.
+    QString lastLines;
     bool ok() const { return kind == Done; }
 };
 
@@ -44,7 +48,8 @@ public:
     QLabel *StaticText1;
     QTimer *Timer1;
 
-    // One tick: read and log the new output, show the progress values, close when done.
+    // One tick: log the new output, show the newest progress values, close
+    // when done. The console also closes as soon as the run ends, between ticks.
     void Timer1_Action();
 
     // How long a stop lets ffmpeg finish its file before it is killed.
@@ -56,10 +61,15 @@ protected:
     void reject() override;
 
 private:
+    void readOutput();
+    void traceOutput();
+    void runEnded();
     void stopRun();
     void finishConsole();
+    Module1::RunOutput m_output;
     bool m_stopped = false;
     bool m_closing = false;
+    bool m_ended = false;
 };
 
 namespace Module1 {

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
+#include <sys/resource.h>
+#include <cstdio>
 
 using TestSupport::TempHomeTest;
 
@@ -141,16 +144,101 @@ TEST_F(WffmpegTest, EscapeAndTheCloseBoxStopALongRun) {
     }
 }
 
-TEST_F(WffmpegTest, ACommandThatFailsAtOnceClosesAfterOneTickAsFailed) {
-    QElapsedTimer t;
-    t.start();
+// The console closes the moment its run ends, not at its next tick, and
+// the run's last lines travel with the outcome.
+TEST_F(WffmpegTest, TheConsoleClosesAsSoonAsItsRunEnds) {
+    struct Case {
+        const char *command;
+        RunOutcome::Kind kind;
+        const char *lastLine;
+    } cases[] = {
+        {"echo prêt", RunOutcome::Done, "prêt"},
+        {"/nonexistent/ffmpeg -i x y", RunOutcome::Failed, "not found"},
+        {"printf 'ligne 1\\nfichier.mp4: No space left on device\\r\\n'; exit 1", RunOutcome::Failed,
+         "fichier.mp4: No space left on device"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const int before = traceEntries();
+        const RunOutcome outcome = Wffmpeg::Run(QStringLiteral("x"), QString::fromUtf8(c.command));
+        EXPECT_LT(t.elapsed(), 500) << c.command;
+        EXPECT_EQ(outcome.kind, c.kind) << c.command;
+        EXPECT_TRUE(outcome.lastLines.split(QLatin1Char('\n')).last().contains(QString::fromUtf8(c.lastLine)))
+            << c.command << ": " << outcome.lastLines.toStdString();
+        EXPECT_EQ(traceEntries() - before, 1) << c.command; // its output
+    }
+}
+
+// A run that cannot start (here: no descriptor left for its pipes) closes at
+// once as failed, and the trace log says why.
+TEST_F(WffmpegTest, ARunThatCannotStartTracesItsReason) {
     const int before = traceEntries();
-    const RunOutcome outcome = Wffmpeg::Run(QStringLiteral("x"), QStringLiteral("/nonexistent/ffmpeg -i x y"));
+    RunOutcome outcome;
+    {
+        rlimit old{};
+        getrlimit(RLIMIT_NOFILE, &old);
+        rlimit none = old;
+        none.rlim_cur = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        setrlimit(RLIMIT_NOFILE, &none);
+        outcome = Wffmpeg::Run(QStringLiteral("x"), QStringLiteral("echo jamais"));
+        setrlimit(RLIMIT_NOFILE, &old);
+    }
     EXPECT_EQ(outcome.kind, RunOutcome::Failed);
-    EXPECT_NE(outcome.exitCode, 0);
-    EXPECT_GE(t.elapsed(), 900);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(outcome.exitCode, 0);
+    EXPECT_FALSE(outcome.lastLines.isEmpty());
     EXPECT_EQ(traceEntries() - before, 1);
+    QFile f(Module1::TracePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("la commande n'a pas pu démarrer (") +
+                                                        outcome.lastLines + QStringLiteral(") : echo jamais")));
+}
+
+// A command that floods its output: Escape still answers within a second,
+// memory stays low, and the trace keeps the start and the end of the output
+// with a line saying how much was left out; the labels show the newest values.
+TEST_F(WffmpegTest, AFloodingCommandStaysBoundedAndStopsOnEscape) {
+    auto residentKb = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0LL;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0LL;
+    };
+    const qint64 traceBefore = QFileInfo(Module1::TracePath()).size();
+    const long long rssBefore = residentKb();
+    QElapsedTimer sinceEscape;
+    QString frameLabel;
+    whenConsoleShows(2500, [&](Wffmpeg *c) {
+        frameLabel = c->nuFrame->text();
+        sinceEscape.start();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(c, &esc);
+    });
+    // Each line counts up; "yes" alone would print the same forever.
+    const RunOutcome outcome = Wffmpeg::Run(
+        QStringLiteral("flot"),
+        QStringLiteral("echo DÉBUT; seq 1 100000000 | sed 's/.*/frame=& fps=25 size=1kB time=00:00:01.00/'"));
+    ASSERT_TRUE(sinceEscape.isValid());
+    EXPECT_LT(sinceEscape.elapsed(), 1000);
+    EXPECT_EQ(outcome.kind, RunOutcome::Stopped);
+    EXPECT_TRUE(outcome.lastLines.contains(QStringLiteral("frame="))) << outcome.lastLines.toStdString();
+    EXPECT_LT(residentKb() - rssBefore, 100 * 1024);
+    // The labels were read from the newest output, far past the first lines.
+    EXPECT_GT(frameLabel.mid(QStringLiteral("Image : ").size()).trimmed().toLongLong(), 10000) << frameLabel.toStdString();
+
+    QFile f(Module1::TracePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(traceBefore);
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_LT(log.size(), 1024 * 1024);
+    EXPECT_TRUE(log.contains(QStringLiteral("DÉBUT")));
+    static const QRegularExpression omitted(QStringLiteral("\\[… (\\d+) caractères de la sortie omis …\\]"));
+    const QRegularExpressionMatch m = omitted.match(log);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GT(m.captured(1).toLongLong(), 1000000);
 }
 
 TEST(ProgressValue, SlicesAfterTheFirstMarker) {
@@ -175,4 +263,25 @@ TEST(ProgressValue, SlicesAfterTheFirstMarker) {
     for (const auto &c : cases)
         EXPECT_EQ(Module1::ProgressValue(c.text, QString::fromLatin1(c.marker), c.width).toStdString(), c.value)
             << c.text.toStdString() << " / " << c.marker;
+}
+
+// Benchmark (run with --gtest_also_run_disabled_tests): the time the console
+// adds to short runs, against the same commands run without it.
+TEST_F(WffmpegTest, DISABLED_BenchShortRuns) {
+    const QString out = home().path(QStringLiteral("court.mp4"));
+    const QString command = pacedConversion(0.4, out).replace(QStringLiteral(" -re "), QStringLiteral(" "));
+    const int runs = 5;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i) {
+        int code = -1;
+        Framework::Shell::Run(command, &code);
+        ASSERT_EQ(code, 0);
+    }
+    const qint64 plain = t.restart();
+    for (int i = 0; i < runs; ++i)
+        ASSERT_TRUE(Wffmpeg::Run(QStringLiteral("court"), command).ok());
+    const qint64 console = t.elapsed();
+    std::printf("%d short runs: plain %lld ms, in the console %lld ms, ratio %.2f\n", runs, (long long)plain,
+                (long long)console, double(console) / double(plain));
 }
