@@ -46,21 +46,48 @@ static QString span(const QString &text, qsizetype first, qsizetype last) {
     return Mid(text, first, last - first + 1);
 }
 
+// Leading blanks: ffmpeg's report shows what belongs to what by indentation.
+static qsizetype indentOf(const QString &line) {
+    qsizetype n = 0;
+    while (n < line.size() && line.at(n) == QLatin1Char(' '))
+        ++n;
+    return n;
+}
+
 QString FfmpegProbeRecord(const QString &report) {
     std::optional<QStringList> video, audio, duration, input;
     // ffmpeg ends its lines with LF; a report with CR or CRLF reads the same.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : report.split(lineEnd)) {
-        // Only stream lines describe streams: a title or a file name may hold "video:" too.
-        const bool stream = InStr(line, QStringLiteral("Stream #")) > 0;
-        if (qsizetype p = stream ? InStr(line, QStringLiteral("video:")) : 0)
-            video = splitParts(Mid(line, p + 7));
-        if (qsizetype p = stream ? InStr(line, QStringLiteral("audio:")) : 0)
-            audio = splitParts(Mid(line, p + 7));
-        if (qsizetype p = InStr(line, QStringLiteral("Duration:")))
-            duration = splitParts(Mid(line, p + 10));
-        if (qsizetype p = InStr(line, QStringLiteral("Input #")))
-            input = splitParts(Mid(line, p + 8));
+    const QStringList lines = report.split(lineEnd);
+    // Only the report's own lines count. A file's metadata (a title, a
+    // handler name, even a tag's name) can hold "Stream #0:0: Video: ...",
+    // so everything indented under a "Metadata:" heading is skipped.
+    qsizetype metadataIndent = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const qsizetype indent = indentOf(line);
+        if (metadataIndent >= 0 && indent > metadataIndent)
+            continue;
+        metadataIndent = -1;
+        const QStringView text = QStringView(line).mid(indent);
+        if (text.startsWith(QLatin1String("Metadata:"))) {
+            metadataIndent = indent;
+            continue;
+        }
+        if (text.startsWith(QLatin1String("Stream #"))) {
+            if (qsizetype p = InStr(line, QStringLiteral("video:")))
+                video = splitParts(Mid(line, p + 7));
+            if (qsizetype p = InStr(line, QStringLiteral("audio:")))
+                audio = splitParts(Mid(line, p + 7));
+        } else if (text.startsWith(QLatin1String("Duration:"))) {
+            duration = splitParts(Mid(line, InStr(line, QStringLiteral("Duration:")) + 10));
+        } else if (!input && indent == 0 && text.startsWith(QLatin1String("Input #"))) {
+            // A file name may hold line ends: the line goes on to its "':".
+            QString whole = line;
+            while (!whole.endsWith(QLatin1String("':")) && i + 1 < lines.size())
+                whole += QLatin1Char('\n') + lines.at(++i);
+            input = splitParts(Mid(whole, 9));
+        }
     }
 
     QStringList fields;

@@ -73,6 +73,30 @@ TEST(ProbeRecord, FieldsFromFfmpegReports) {
                 "    Metadata:\n"
                 "      title           : Making of, video: part 1, 2\n",
          "mov (h264)*320*240*320x240*00:00:02.00*4:3"},
+        {"metadata faking a stream, a duration and a stream line of a program",
+         QStringLiteral("Input #0, matroska,webm, from 'clip.mkv':\n"
+                        "  Metadata:\n"
+                        "    title           : Stream #0:7: Video: fake, 16x16 [SAR 1:1 DAR 1:1]\n"
+                        "    Stream #0:8: Video: fake2, 8x8: x\n"
+                        "                    : Duration: 99:00:00.00, start: 0\n"
+                        "  Duration: 00:00:02.00, start: 0.000000, bitrate: 454 kb/s\n"
+                        "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 640x480 [SAR 1:1 DAR 4:3], 25 fps\n"
+                        "    Metadata:\n"
+                        "      title           : Stream #0:7: Video: fake, 16x16 [SAR 1:1 DAR 1:1]\n"
+                        "      Stream #0:9: Audio: fake    : x\n"
+                        "  Stream #0:1: Audio: aac (LC), 48000 Hz, stereo\n"
+                        "    Metadata:\n"
+                        "      title           : Stream #0:7: Video: fake, 16x16 [SAR 1:1 DAR 1:1]\n"
+                        "  Chapters:\n"
+                        "    Chapter #0:0: start 0.000000, end 1.000000\n"
+                        "      Metadata:\n"
+                        "        title           : Stream #0:7: Audio: fake\n"),
+         "matroska (h264 (High))*640*480*640x480*00:00:02.00*4:3*aac (LC)"},
+        {"a file name holding line ends",
+         QStringLiteral("Input #0, mov,mp4, from 'a\n  Stream #0:0: Video: fake, 16x16\n  Duration: 09:00:00.00\nb.mp4':\n"
+                        "  Duration: 00:00:02.00, start: 0.000000, bitrate: 454 kb/s\n"
+                        "  Stream #0:0: Video: h264, yuv420p, 320x240 [SAR 1:1 DAR 4:3]\n"),
+         "mov (h264)*320*240*320x240*00:00:02.00*4:3"},
         {"Windows and old Mac line ends read the same",
          QString(head + "  Stream #0:0: Video: h264, yuv420p, 320x240 [SAR 1:1 DAR 4:3]\n  Stream #0:1: Audio: aac\n")
              .replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
@@ -181,5 +205,25 @@ TEST_F(FfmpegInfo, AFifoASocketAndADeviceAreRefusedAtOnce) {
     // Files, folders and names still to be made pass.
     EXPECT_EQ(Framework::GetFolderItem(Framework::ShellPath(home().home())), home().home());
     EXPECT_FALSE(Framework::GetFolderItem(Framework::ShellPath(home().path(QStringLiteral("nouveau.mp4")))).isEmpty());
+}
+
+// A real clip whose titles mimic a stream line: the summary is the clip's own.
+TEST_F(FfmpegInfo, TitlesCannotFakeTheStreams) {
+    TestSupport::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.duration = 1.0;
+    spec.container = QStringLiteral("mkv");
+    spec.name = QStringLiteral("titres");
+    const QString fake = QStringLiteral("Stream #0:7: Video: fake, 16x16 [SAR 1:1 DAR 1:1], 25 fps");
+    spec.extraOutputOptions = {QStringLiteral("-metadata"), QStringLiteral("title=") + fake,
+                               QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=") + fake,
+                               QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=x\n") + fake};
+    const QString clip = TestSupport::makeClip(spec);
+    ASSERT_FALSE(clip.isEmpty());
+    const QStringList f = Module1::get_ffmpeg_info(Framework::ShellPath(clip)).split(QLatin1Char('*'));
+    ASSERT_EQ(f.size(), 7) << f.join(QLatin1Char('*')).toStdString();
+    EXPECT_EQ(f.mid(1, 3), (QStringList{QStringLiteral("640"), QStringLiteral("480"), QStringLiteral("640x480")}));
+    EXPECT_EQ(f[5], QStringLiteral("4:3"));
 }
 
