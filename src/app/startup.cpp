@@ -5,6 +5,8 @@
 #include "app/vantrelo.h"
 #include "app/window1.h"
 #include "core/filetypes.h"
+#include "core/trace.h"
+#include "framework/quitsignals.h"
 
 #include <QApplication>
 #include <memory>
@@ -14,6 +16,14 @@ namespace Startup {
 int _Main() {
     Module1::_InitModuleValues();
     _Startup();
+    // A logout or `kill` quits through the normal close, which saves the settings.
+    Framework::QuitOnSignals(qApp, [] {
+        Module1::trace(QStringLiteral("Signal de fin reçu : fermeture"));
+        if (Vantrelo *app = App())
+            app->Quit(0);
+        else
+            QCoreApplication::exit(0);
+    });
     const int status = QApplication::exec();
     std::unique_ptr<Vantrelo> app(App());
     RegisterApp(nullptr);

@@ -113,10 +113,11 @@ TEST(LinkLabel, APressRaisesSingleClickThenOpensTheLink) {
     });
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
+    link.Event_Open();
+    const QColor before = link.TextColor();
     QCoreApplication::sendEvent(&link, &press);
     EXPECT_EQ(clicks, QStringList{link.Link});
     EXPECT_EQ(dialogs.urls, QStringList{link.Link});
-    const QColor before = link.TextColor();
     EXPECT_EQ(link.TextColor(), before); // a press changes no colour
 
     // The main window's link has no address: the click alone does the work.

@@ -368,19 +368,22 @@ TEST_F(LifecycleTest, MenuItemsRunTheButtonsJobsWithoutDisabling) {
     }
 }
 
-// After an import button every control is enabled, even those that were not.
-TEST_F(LifecycleTest, ImportButtonsEnableEveryControlAfterwards) {
+// After an import button every control is as it was: those that were off
+// stay off, the others are on again.
+TEST_F(LifecycleTest, ImportButtonsGiveEveryControlItsStateBack) {
     TestSupport::ScriptedDialogs script;
     Window1 *w = openWindow();
     w->CheckBox1->setChecked(true);
-    w->BevelButton2->setEnabled(false);
-    w->EditField2->setEnabled(false);
+    ASSERT_FALSE(w->BevelButton2->isEnabled()); // "Dossier source" ticked
+    ASSERT_FALSE(w->EditField2->isEnabled());
     ASSERT_FALSE(w->Modele->isEnabled());
     ASSERT_FALSE(w->x264_OtherOptions->isEnabled());
     w->BevelButton8->click();
     for (QWidget *c : {static_cast<QWidget *>(w->Modele), static_cast<QWidget *>(w->x264_OtherOptions),
                        static_cast<QWidget *>(w->BevelButton2), static_cast<QWidget *>(w->EditField2)})
-        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(w->Codec_video->isEnabled());
+    EXPECT_TRUE(w->BevelButton8->isEnabled());
 }
 
 // "Convertir" applies the automatic mode only for the category "Manuel".
@@ -450,8 +453,8 @@ TEST_F(LifecycleTest, TheH264PageChoosesMP4) {
     EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
 }
 
-// The window takes drags of media files of the accepted types, and folders,
-// which its drop handler refuses with a message; nothing else.
+// The window takes drags of media files of the accepted types, and folders;
+// nothing else. What a drop then does belongs to the import.
 TEST_F(LifecycleTest, TheWindowAcceptsDragsOfMediaFilesAndFolders) {
     const QString dir = home().path(QStringLiteral("glisser/x"));
     QDir().mkpath(dir);

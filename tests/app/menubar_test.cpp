@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -232,7 +233,8 @@ TEST_F(MenuBarTest, ItemAccessorsNeedTheApplicationAndItsBar) {
 // Both quit items end the event loop with exit code 0, closing the window.
 TEST_F(MenuBarTest, BothQuitItemsQuitWithCodeZero) {
     for (const char *item : {"FileQuit", "FichierQuitter"}) {
-        Window1 *w = openWindow();
+        // The window deletes itself once closed: hold it by a guarded pointer.
+        QPointer<Window1> w = openWindow();
         w->show();
         QAction *quit = App()->MenuBar()->FindItem(QString::fromUtf8(item));
         QTimer::singleShot(0, quit, &QAction::trigger);
@@ -242,7 +244,7 @@ TEST_F(MenuBarTest, BothQuitItemsQuitWithCodeZero) {
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         guard.start(5000);
         EXPECT_EQ(QApplication::exec(), 0) << item;
-        EXPECT_FALSE(w->isVisible()) << item;
+        EXPECT_TRUE(!w || !w->isVisible()) << item;
         delete Window1::current();
     }
 }

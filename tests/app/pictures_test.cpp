@@ -10,7 +10,7 @@ TEST(Pictures, TheTenPicturesLieInTheResourcesFolder) {
     const QDir res(Framework::SpecialFolder::Resources());
     for (const char *name : {"logo.jpg", "logo mask.jpg", "disque dvd 64x.png", "disque dvd 64x mask.png",
                              "quicktime.png", "bullet_toggle_minus.png", "bullet_toggle_plus.png",
-                             "control_end.png", "time.png", "time.png"})
+                             "control_end.png", "control_start.png", "time.png"})
         EXPECT_GT(QFileInfo(res.filePath(QString::fromUtf8(name))).size(), 0) << name;
 }
 

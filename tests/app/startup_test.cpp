@@ -7,6 +7,11 @@
 #include "support/temphome.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -72,4 +77,37 @@ TEST(Resolutions, TheApplicationsOpeningFillsTheFifteenFrameSizes) {
         EXPECT_EQ(NthField(entry, QStringLiteral("*"), 3), QString::fromUtf8(expected[i][2])) << i;
     }
     EXPECT_EQ(Module1::resolutions[14], QStringLiteral("HD1080 ou FULL HD*1920*1080"));
+}
+
+// A logout or `kill` (SIGTERM) and a closed terminal (SIGHUP) quit through
+// the normal close: the program ends with 0 and the settings are saved.
+TEST(QuitSignals, TermAndHupSaveTheSettings) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        TestSupport::TempHome home;
+        const QString settings = home.config() + QStringLiteral("/Vantrelo/Vantrelo.settings");
+        const QString traceLog = home.config() + QStringLiteral("/Vantrelo/vantrelodbg.txt");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(TestSupport::binDir() + QStringLiteral("/Vantrelo"), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        // Up once its main window has opened.
+        QElapsedTimer t;
+        t.start();
+        auto opened = [&] {
+            QFile f(traceLog);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("fin de fonction Open()");
+        };
+        while (!opened() && t.elapsed() < 20000)
+            QThread::msleep(50);
+        ASSERT_TRUE(opened()) << "signal " << sig;
+        ASSERT_FALSE(QFile::exists(settings));
+        ::kill(pid_t(program.processId()), sig);
+        ASSERT_TRUE(program.waitForFinished(10000)) << "signal " << sig;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "signal " << sig;
+        EXPECT_EQ(program.exitCode(), 0) << "signal " << sig;
+        EXPECT_TRUE(QFile::exists(settings)) << "signal " << sig;
+    }
 }

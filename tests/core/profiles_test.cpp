@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 using TestSupport::TempHomeTest;
@@ -105,8 +106,8 @@ TEST_F(ProfilesTest, MissingOrDamagedFileCountsAsNoPresets) {
 }
 
 // The presets Vantrelo ships are product data: each must exist in every
-// category, name a container the main window offers, and really convert.
-TEST_F(ProfilesTest, ShippedPresetsCoverEveryCategoryAndConvert) {
+// category and name a container the main window offers.
+TEST_F(ProfilesTest, ShippedPresetsCoverEveryCategory) {
     bool ok = false;
     const QList<Module1::ProfileEntry> presets = Module1::ReadProfiles(&ok);
     ASSERT_TRUE(ok);
@@ -123,27 +124,53 @@ TEST_F(ProfilesTest, ShippedPresetsCoverEveryCategoryAndConvert) {
     }
     for (const char *category : {"video", "pal", "ntsc", "audio", "iMovie", "Internet", "mobile"})
         EXPECT_GE(perCategory.value(QString::fromLatin1(category)), 4) << category;
+}
 
+// Every shipped preset really converts: one case each, so a failure names
+// its preset and the cases spread over the cores.
+class ShippedPreset : public TempHomeTest, public ::testing::WithParamInterface<int> {
+public:
+    static const QList<Module1::ProfileEntry> &presets() {
+        static const QList<Module1::ProfileEntry> all = Module1::ReadProfiles();
+        return all;
+    }
+    // "07_H_264_MP4_haute_qualite"-like: the index, then the title's letters and digits.
+    static std::string name(const ::testing::TestParamInfo<int> &info) {
+        QString title = presets().at(info.param).value("intitule").normalized(QString::NormalizationForm_KD);
+        QString plain;
+        for (const QChar c : title)
+            if (c.unicode() < 128)
+                plain += c.isLetterOrNumber() ? c : QLatin1Char('_');
+        static const QRegularExpression runs(QStringLiteral("_+"));
+        plain = plain.replace(runs, QStringLiteral("_"));
+        while (plain.endsWith(QLatin1Char('_')))
+            plain.chop(1);
+        return QStringLiteral("%1_%2").arg(info.param, 2, 10, QLatin1Char('0')).arg(plain).toStdString();
+    }
+};
+
+TEST_P(ShippedPreset, Converts) {
+    const Module1::ProfileEntry &p = presets().at(GetParam());
     const QString clip = TestSupport::makeClip({.duration = 2.0, .audioStreams = 1});
     ASSERT_FALSE(clip.isEmpty());
     const QString ffmpeg = Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
     ASSERT_TRUE(ffmpeg.startsWith(TestSupport::binDir())) << "the adapter is not beside the executable";
-    for (const auto &p : presets) {
-        const QString title = p.value("intitule");
-        const QString out = home().path(QStringLiteral("out/preset.") + p.value("extension"));
-        QFile::remove(out);
-        // The command as the quick-model form builds it.
-        const QString command = ffmpeg + QStringLiteral(" -y -i ") + Framework::QuoteForShell(clip) + QLatin1Char(' ') +
-                                p.value("parametres") + QLatin1Char(' ') + Framework::QuoteForShell(out);
-        int code = -1;
-        const QString log = Framework::Shell::Run(command, &code);
-        EXPECT_EQ(code, 0) << title.toStdString() << "\n" << log.right(800).toStdString();
-        ASSERT_GT(QFileInfo(out).size(), 0) << title.toStdString();
-        const auto info = TestSupport::probe(out);
-        ASSERT_TRUE(info.ok) << title.toStdString();
-        const bool audioOnly = p.value("parametres").contains(QStringLiteral("-vn"));
-        EXPECT_EQ(info.count(QStringLiteral("video")) > 0, !audioOnly) << title.toStdString();
-        EXPECT_EQ(info.count(QStringLiteral("audio")), 1) << title.toStdString();
-        EXPECT_NEAR(info.duration, 2.0, 0.25) << title.toStdString();
-    }
+    const QString title = p.value("intitule");
+    const QString out = home().path(QStringLiteral("out/preset.") + p.value("extension"));
+    // The command as the quick-model form builds it.
+    const QString command = ffmpeg + QStringLiteral(" -y -i ") + Framework::QuoteForShell(clip) + QLatin1Char(' ') +
+                            p.value("parametres") + QLatin1Char(' ') + Framework::QuoteForShell(out);
+    int code = -1;
+    const QString log = Framework::Shell::Run(command, &code);
+    EXPECT_EQ(code, 0) << title.toStdString() << "\n" << log.right(800).toStdString();
+    ASSERT_GT(QFileInfo(out).size(), 0) << title.toStdString();
+    const auto info = TestSupport::probe(out);
+    ASSERT_TRUE(info.ok) << title.toStdString();
+    const bool audioOnly = p.value("parametres").contains(QStringLiteral("-vn"));
+    EXPECT_EQ(info.count(QStringLiteral("video")) > 0, !audioOnly) << title.toStdString();
+    EXPECT_EQ(info.count(QStringLiteral("audio")), 1) << title.toStdString();
+    EXPECT_NEAR(info.duration, 2.0, 0.25) << title.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPreset, ::testing::Range(0, int(ShippedPreset::presets().size())),
+                         ShippedPreset::name);

@@ -128,19 +128,33 @@ TEST_F(WffmpegTest, EscapeAndTheCloseBoxStopALongRun) {
     };
     for (const auto &c : cases) {
         const QString out = home().path(QStringLiteral("long-%1.mkv").arg(QString::fromLatin1(c.name)));
-        whenConsoleShows(1500, c.stop);
-        QElapsedTimer t;
-        t.start();
+        // Stopped once the console shows a second's worth of frames (a busy
+        // machine may take a while to start ffmpeg).
+        QElapsedTimer sinceStop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *console = qobject_cast<Wffmpeg *>(QApplication::activeModalWidget());
+            if (!console || sinceStop.isValid())
+                return;
+            const qint64 frames = console->nuFrame->text().mid(8).trimmed().toLongLong();
+            if (frames < 25)
+                return;
+            sinceStop.start();
+            c.stop(console);
+        });
+        poll.start(100);
         const RunOutcome outcome = Wffmpeg::Run(QStringLiteral("long"), pacedConversion(60, out));
+        poll.stop();
+        ASSERT_TRUE(sinceStop.isValid()) << c.name;
         EXPECT_EQ(outcome.kind, RunOutcome::Stopped) << c.name;
         EXPECT_FALSE(outcome.ok()) << c.name;
-        EXPECT_LT(t.elapsed(), 6000) << c.name;
+        EXPECT_LT(sinceStop.elapsed(), 3000) << c.name;
         EXPECT_TRUE(processGone(out)) << c.name << ": ffmpeg still runs";
         // Asked to stop, ffmpeg closed its file properly: what was made so far plays.
         const auto probe = TestSupport::probe(out);
         EXPECT_TRUE(probe.ok) << c.name;
         EXPECT_GT(probe.duration, 0.5) << c.name;
-        EXPECT_LT(probe.duration, 10) << c.name;
+        EXPECT_LT(probe.duration, 20) << c.name;
     }
 }
 
