@@ -15,8 +15,9 @@ namespace Startup {
 
 int _Main() {
     Module1::_InitModuleValues();
-    _Startup();
-    // A logout or `kill` quits through the normal close, which saves the settings.
+    // A logout or `kill` quits through the normal close, which saves the
+    // settings. Caught from the very start: one that comes while the window
+    // opens waits for the event loop.
     Framework::QuitOnSignals(qApp, [] {
         Module1::trace(QStringLiteral("Signal de fin reçu : fermeture"));
         if (Vantrelo *app = App())
@@ -24,6 +25,7 @@ int _Main() {
         else
             QCoreApplication::exit(0);
     });
+    _Startup();
     const int status = QApplication::exec();
     std::unique_ptr<Vantrelo> app(App());
     RegisterApp(nullptr);
