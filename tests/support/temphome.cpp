@@ -18,6 +18,8 @@ TempHome::TempHome() : m_root(QDir::tempPath() + QStringLiteral("/vantrelo-test-
     QDir().mkpath(root + QStringLiteral("/home/.local/share"));
     QDir().mkpath(root + QStringLiteral("/config"));
     QDir().mkpath(root + QStringLiteral("/tmp"));
+    m_hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    m_oldCache = setEnv("XDG_CACHE_HOME", root + QStringLiteral("/cache"));
     m_oldHome = setEnv("HOME", root + QStringLiteral("/home"));
     m_oldConfig = setEnv("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
     m_oldTmp = setEnv("TMPDIR", root + QStringLiteral("/tmp"));
@@ -27,11 +29,16 @@ TempHome::~TempHome() {
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("TMPDIR", m_oldTmp);
+    if (m_hadCache)
+        qputenv("XDG_CACHE_HOME", m_oldCache);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 QString TempHome::home() const { return m_root.path() + QStringLiteral("/home"); }
 QString TempHome::config() const { return m_root.path() + QStringLiteral("/config"); }
 QString TempHome::tmp() const { return m_root.path() + QStringLiteral("/tmp"); }
+QString TempHome::cache() const { return m_root.path() + QStringLiteral("/cache"); }
 
 QString TempHome::path(const QString &relative) const {
     const QString p = home() + QLatin1Char('/') + relative;

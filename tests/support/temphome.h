@@ -1,5 +1,5 @@
 #pragma once
-// Every test runs in its own HOME, XDG_CONFIG_HOME and TMPDIR, never in the
+// Every test runs in its own HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR, never in the
 // user's real folders. Derive test fixtures from TempHomeTest.
 
 #include <QString>
@@ -9,7 +9,7 @@
 
 namespace TestSupport {
 
-// Points HOME, XDG_CONFIG_HOME and TMPDIR at fresh folders for its lifetime.
+// Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR at fresh folders for its lifetime.
 class TempHome {
 public:
     TempHome();
@@ -17,12 +17,14 @@ public:
     QString home() const;
     QString config() const;
     QString tmp() const;
+    QString cache() const;
     // A path inside the temporary HOME (folders are created).
     QString path(const QString &relative) const;
 
 private:
     QTemporaryDir m_root;
-    QByteArray m_oldHome, m_oldConfig, m_oldTmp;
+    QByteArray m_oldHome, m_oldConfig, m_oldTmp, m_oldCache;
+    bool m_hadCache = false;
 };
 
 class TempHomeTest : public ::testing::Test {

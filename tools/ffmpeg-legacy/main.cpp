@@ -2,6 +2,7 @@
 // the older ffmpeg builds, rewrites them for the installed ffmpeg and becomes
 // that ffmpeg (same process, so stopping the run stops ffmpeg).
 
+#include "codecs_cache.h"
 #include "codecs_report.h"
 #include "legacy_rewrite.h"
 #include "real_tool.h"
@@ -10,21 +11,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
 void say(const std::string &line) { std::fprintf(stderr, "adaptateur ffmpeg : %s\n", line.c_str()); }
 
-int printCodecs(const std::string &real) {
-    std::string encoders, decoders;
-    if (LegacyFfmpeg::runCapture(real, {"-hide_banner", "-encoders"}, encoders) != 0 ||
-        LegacyFfmpeg::runCapture(real, {"-hide_banner", "-decoders"}, decoders) != 0) {
-        say("la liste des codecs de " + real + " n'a pas pu être lue");
-        return 1;
+// The report kept in the cache when it still fits the real ffmpeg and this
+// adapter, else made from the two listings (run at the same time) and kept.
+int printCodecs(const std::string &real, const std::string &self) {
+    const std::string key = LegacyFfmpeg::codecsCacheKey(real, self);
+    const std::string folder = LegacyFfmpeg::codecsCacheFolder();
+    const std::string file = key.empty() || folder.empty() ? std::string() : LegacyFfmpeg::codecsCacheFile(folder, real);
+    std::optional<std::string> report;
+    if (!file.empty())
+        report = LegacyFfmpeg::readCachedReport(file, key);
+    if (!report) {
+        std::vector<std::string> listings;
+        const std::vector<int> codes = LegacyFfmpeg::runCaptureTogether(
+            real, {{"-hide_banner", "-encoders"}, {"-hide_banner", "-decoders"}}, listings);
+        if (codes[0] != 0 || codes[1] != 0) {
+            say("la liste des codecs de " + real + " n'a pas pu être lue");
+            return 1;
+        }
+        report = LegacyFfmpeg::codecsReport(listings[0], listings[1]);
+        // A cache that cannot be written only costs the next run its listings.
+        if (!file.empty())
+            LegacyFfmpeg::writeCachedReport(file, key, *report);
     }
-    const std::string report = LegacyFfmpeg::codecsReport(encoders, decoders);
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fwrite(report->data(), 1, report->size(), stdout);
     return 0;
 }
 
@@ -44,7 +60,7 @@ int main(int argc, char **argv) {
     }
 
     if (LegacyFfmpeg::asksForCodecs(args))
-        return printCodecs(real);
+        return printCodecs(real, excluded.front());
 
     const LegacyFfmpeg::Rewrite rewritten = LegacyFfmpeg::rewrite(args);
     for (const std::string &note : rewritten.notes)

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,7 +107,9 @@ std::string findFfprobe(const std::string &realFfmpeg) {
     return searchPath("ffprobe", isExecutableFile);
 }
 
-int runCapture(const std::string &program, const std::vector<std::string> &args, std::string &output) {
+// Starts the program with its standard output on a new pipe whose reading end
+// is returned in readEnd; the pid, or -1.
+static pid_t spawnCapturing(const std::string &program, const std::vector<std::string> &args, int &readEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
@@ -124,16 +127,57 @@ int runCapture(const std::string &program, const std::vector<std::string> &args,
         close(fds[0]);
         return -1;
     }
+    readEnd = fds[0];
+    return pid;
+}
+
+int runCapture(const std::string &program, const std::vector<std::string> &args, std::string &output) {
+    std::vector<std::string> outputs;
+    const int code = runCaptureTogether(program, {args}, outputs).front();
+    output += outputs.front();
+    return code;
+}
+
+std::vector<int> runCaptureTogether(const std::string &program, const std::vector<std::vector<std::string>> &argLists,
+                                    std::vector<std::string> &outputs) {
+    const std::size_t n = argLists.size();
+    outputs.assign(n, std::string());
+    std::vector<pid_t> pids(n, -1);
+    std::vector<pollfd> fds(n, pollfd{-1, POLLIN, 0});
+    for (std::size_t i = 0; i < n; ++i)
+        pids[i] = spawnCapturing(program, argLists[i], fds[i].fd);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
+        std::size_t open = 0;
+        for (const pollfd &p : fds)
+            open += p.fd >= 0;
+        if (open == 0)
             break;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                outputs[i].append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
     }
-    close(fds[0]);
-    return waitFor(pid);
+    for (pollfd &p : fds)
+        if (p.fd >= 0)
+            close(p.fd);
+    std::vector<int> codes(n, -1);
+    for (std::size_t i = 0; i < n; ++i)
+        if (pids[i] > 0)
+            codes[i] = waitFor(pids[i]);
+    return codes;
 }
 
 int runForwarding(const std::string &program, const std::vector<std::string> &args) {

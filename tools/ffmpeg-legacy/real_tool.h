@@ -30,6 +30,11 @@ std::string findFfprobe(const std::string &realFfmpeg);
 // standard error dropped.
 int runCapture(const std::string &program, const std::vector<std::string> &args, std::string &output);
 
+// Runs the program once per argument list, all at the same time; outputs[i]
+// and the i-th code are those of the i-th run, as runCapture gives them.
+std::vector<int> runCaptureTogether(const std::string &program, const std::vector<std::vector<std::string>> &argLists,
+                                    std::vector<std::string> &outputs);
+
 // Runs a program with this process's standard output and error, passing on
 // SIGINT, SIGTERM and SIGHUP to it; returns as runCapture does.
 int runForwarding(const std::string &program, const std::vector<std::string> &args);
