@@ -420,7 +420,7 @@ TEST_F(AdapterProgram, PassesTheRewrittenVectorToTheSetting) {
                   env, &out),
               0)
         << out.toStdString();
-    EXPECT_EQ(out, QStringLiteral("[-nostdin]\n[-i]\n[a b\"$(touch x)`c.mov]\n[-q:v]\n[1]\n[-b:a]\n[256k]\n[out put.avi]\n"));
+    EXPECT_EQ(out, QStringLiteral("[-nostdin]\n[-protocol_whitelist]\n[file,pipe,fd]\n[-i]\n[a b\"$(touch x)`c.mov]\n[-q:v]\n[1]\n[-b:a]\n[256k]\n[out put.avi]\n"));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
 }
 

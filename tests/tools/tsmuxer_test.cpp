@@ -229,7 +229,7 @@ TEST_F(TsMuxerRun, FailuresExitNonZeroAndLeaveNoOutput) {
     const QString source = m2tsSource(QString());
     const QString good = TestSupport::writeFile(folder + QStringLiteral("good.meta"), metaText(source, "A_AC3", false, "\n"));
     const QString fake = TestSupport::writeFile(home().path(QStringLiteral("fake/ffmpeg")),
-                                                "#!/bin/sh\nfor last; do :; done\nprintf partial > \"$last\"\nexit 1\n");
+                                                "#!/bin/sh\nfor last; do :; done\ncase \"$last\" in -*) exit 1 ;; esac\nprintf partial > \"$last\"\nexit 1\n");
     QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
     int code = -1;
     log = Framework::Shell::Run(QStringLiteral("VANTRELO_FFMPEG=") + Framework::QuoteForShell(fake) + QLatin1Char(' ') +

@@ -80,11 +80,11 @@ std::string codecsCacheKey(const std::string &realFfmpeg, const std::string &ada
     return "adapter " VANTRELO_VERSION " " + adapterStamp + "\nffmpeg " + realStamp + " " + real + "\n";
 }
 
-std::string codecsCacheFile(const std::string &folder, const std::string &realFfmpeg) {
+std::string codecsCacheFile(const std::string &folder, const std::string &realFfmpeg, const std::string &what) {
     char name[40];
-    std::snprintf(name, sizeof name, "ffmpeg-codecs-%016llx",
+    std::snprintf(name, sizeof name, "-%016llx",
                   static_cast<unsigned long long>(fingerprint(canonicalPath(realFfmpeg), {})));
-    return folder + "/" + name;
+    return folder + "/ffmpeg-" + what + name;
 }
 
 // The file: the magic line, "<key length> <report length> <fingerprint>\n",
@@ -136,6 +136,27 @@ bool writeCachedReport(const std::string &file, const std::string &key, const st
         return false;
     }
     return true;
+}
+
+std::optional<std::string> cachedListing(const std::string &what, const std::string &realFfmpeg,
+                                         const std::string &adapter,
+                                         const std::vector<std::vector<std::string>> &listings,
+                                         const std::function<std::string(const std::vector<std::string> &)> &make) {
+    const std::string key = codecsCacheKey(realFfmpeg, adapter);
+    const std::string folder = codecsCacheFolder();
+    const std::string file = key.empty() || folder.empty() ? std::string() : codecsCacheFile(folder, realFfmpeg, what);
+    if (!file.empty())
+        if (std::optional<std::string> kept = readCachedReport(file, key))
+            return kept;
+    std::vector<std::string> outputs;
+    for (int code : runCaptureTogether(realFfmpeg, listings, outputs))
+        if (code != 0)
+            return std::nullopt;
+    const std::string made = make(outputs);
+    // A cache that cannot be written only costs the next run its listings.
+    if (!file.empty())
+        writeCachedReport(file, key, made);
+    return made;
 }
 
 } // namespace LegacyFfmpeg

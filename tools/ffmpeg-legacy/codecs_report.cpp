@@ -2,6 +2,7 @@
 #include "text_util.h"
 
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace LegacyFfmpeg {
@@ -75,6 +76,28 @@ std::string codecsReport(const std::string &encodersListing, const std::string &
             line += e.description;
         }
         out += line + "\n";
+    }
+    return out;
+}
+
+std::string localDemuxers(const std::string &demuxersListing) {
+    static const std::set<std::string> openOthers = {"hls", "dash", "concat", "imf"};
+    std::istringstream in(demuxersListing);
+    std::string line, out;
+    bool listed = false;
+    while (std::getline(in, line)) {
+        if (!listed) {
+            listed = trimmed(line).starts_with("--");
+            continue;
+        }
+        // " D  mov,mp4,m4a,3gp,3g2,mj2 QuickTime / MOV"
+        if (line.size() < 5 || line[0] != ' ' || line[1] != 'D')
+            continue;
+        const std::string rest = trimmed(line.substr(3));
+        std::istringstream names(rest.substr(0, rest.find(' ')));
+        for (std::string name; std::getline(names, name, ',');)
+            if (!name.empty() && !openOthers.count(name))
+                out += (out.empty() ? "" : ",") + name;
     }
     return out;
 }

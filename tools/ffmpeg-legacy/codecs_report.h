@@ -9,4 +9,10 @@ namespace LegacyFfmpeg {
 
 std::string codecsReport(const std::string &encodersListing, const std::string &decodersListing);
 
+// The demuxers of a -demuxers listing that read one local file and nothing
+// else, comma-separated for -format_whitelist: playlists and list files
+// (hls, dash, concat, imf), which open further files or addresses named in
+// their content, are left out.
+std::string localDemuxers(const std::string &demuxersListing);
+
 } // namespace LegacyFfmpeg

@@ -61,16 +61,31 @@ constexpr std::array<std::string_view, 66> kSwitches = {
 
 std::string_view baseName(std::string_view name) { return name.substr(0, name.find(':')); }
 
-std::optional<std::vector<Segment>> parse(const std::vector<std::string> &args) {
+// The command split at its files; nothing when an option lacks its value
+// (its name, without "-", is then put in missing).
+std::optional<std::vector<Segment>> parse(const std::vector<std::string> &args, std::string *missing = nullptr) {
     std::vector<Segment> segments;
     Segment current;
+    auto lacking = [&](const std::string &name) -> std::optional<std::vector<Segment>> {
+        if (missing)
+            *missing = name;
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
+        // "--": the next word is an output file even when it starts with "-".
+        if (a == "--" && i + 1 < args.size()) {
+            current.kind = Kind::Output;
+            current.file = args[++i];
+            segments.push_back(std::move(current));
+            current = Segment();
+            continue;
+        }
         if (a.size() > 1 && a[0] == '-') {
             std::string name = a.substr(1);
             if (name == "i") {
                 if (i + 1 >= args.size())
-                    return std::nullopt;
+                    return lacking(name);
                 current.kind = Kind::Input;
                 current.file = args[++i];
                 segments.push_back(std::move(current));
@@ -79,7 +94,7 @@ std::optional<std::vector<Segment>> parse(const std::vector<std::string> &args) 
             }
             if (takesValue(name)) {
                 if (i + 1 >= args.size())
-                    return std::nullopt;
+                    return lacking(name);
                 current.items.push_back(opt(std::move(name), args[++i]));
             } else {
                 current.items.push_back(opt(std::move(name)));
@@ -108,6 +123,8 @@ std::vector<std::string> serialize(const std::vector<Segment> &segments) {
             out.push_back("-i");
             out.push_back(s.file);
         } else if (s.kind == Kind::Output) {
+            if (s.file.size() > 1 && s.file[0] == '-')
+                out.push_back("--");
             out.push_back(s.file);
         }
     }
@@ -737,9 +754,12 @@ std::string defaultVideoEncoder(std::string_view format, std::string_view file) 
 
 Rewrite rewrite(const std::vector<std::string> &args) {
     Rewrite r;
-    auto parsed = parse(args);
+    std::string missing;
+    auto parsed = parse(args, &missing);
     if (!parsed) {
-        r.args = args;  // an option without its value: ffmpeg says so itself
+        // ffmpeg would call an older option it does not know "unrecognized".
+        r.args = args;
+        r.error = "l'option -" + missing + " attend une valeur, il n'y en a pas";
         return r;
     }
     std::vector<Segment> &segments = *parsed;
@@ -801,6 +821,31 @@ Rewrite rewrite(const std::vector<std::string> &args) {
     }
     r.args = serialize(segments);
     return r;
+}
+
+namespace {
+// The inputs whose format ffmpeg chooses by itself from their content.
+bool probed(const Segment &s) { return s.kind == Kind::Input && !has(s, "f") && !has(s, "format_whitelist"); }
+} // namespace
+
+bool hasProbedInput(const std::vector<std::string> &args) {
+    const auto segments = parse(args);
+    return segments && std::any_of(segments->begin(), segments->end(), probed);
+}
+
+std::vector<std::string> guardInputs(const std::vector<std::string> &args, const std::string &demuxers) {
+    auto segments = parse(args);
+    if (!segments)
+        return args;
+    for (Segment &s : *segments) {
+        if (s.kind != Kind::Input)
+            continue;
+        if (probed(s) && !demuxers.empty())
+            s.items.push_back(opt("format_whitelist", demuxers));
+        if (!has(s, "protocol_whitelist"))
+            s.items.push_back(opt("protocol_whitelist", std::string(kLocalProtocols)));
+    }
+    return serialize(*segments);
 }
 
 } // namespace LegacyFfmpeg

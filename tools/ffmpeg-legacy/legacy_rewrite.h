@@ -27,6 +27,18 @@ bool takesValue(std::string_view option);
 // True when the vector asks for the codec report (-codecs as an option).
 bool asksForCodecs(const std::vector<std::string> &args);
 
+// What an input may be read through: local files, and the pipes and file
+// descriptors the application itself hands over.
+inline constexpr std::string_view kLocalProtocols = "file,pipe,fd";
+
+// True when an input of the command has its format chosen by ffmpeg (no -f).
+bool hasProbedInput(const std::vector<std::string> &args);
+
+// The command with every input limited to local protocols and, where ffmpeg
+// chooses the format itself, to the given demuxers (comma-separated; none
+// when empty). An input's own -protocol_whitelist or -f is kept as given.
+std::vector<std::string> guardInputs(const std::vector<std::string> &args, const std::string &demuxers);
+
 // The video encoder an output gets by default from its format name or its
 // file name's extension, as ffmpeg 5.1 chooses it; empty when unknown.
 std::string defaultVideoEncoder(std::string_view format, std::string_view file);

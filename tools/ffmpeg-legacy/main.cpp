@@ -1,16 +1,17 @@
 // ffmpeg, ffmpeg64 and ffmpegdv beside Vantrelo: accepts the argument forms of
-// the older ffmpeg builds, rewrites them for the installed ffmpeg and becomes
-// that ffmpeg (same process, so stopping the run stops ffmpeg).
+// the older ffmpeg builds, rewrites them for the installed ffmpeg and runs
+// that ffmpeg as its child: a stop request reaches it, its output passes
+// through, and a run whose output could not be written or closed ends in
+// failure even where ffmpeg itself reports success.
 
 #include "codecs_cache.h"
 #include "codecs_report.h"
 #include "legacy_rewrite.h"
+#include "output_watch.h"
 #include "real_tool.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -18,30 +19,29 @@ namespace {
 
 void say(const std::string &line) { std::fprintf(stderr, "adaptateur ffmpeg : %s\n", line.c_str()); }
 
-// The report kept in the cache when it still fits the real ffmpeg and this
-// adapter, else made from the two listings (run at the same time) and kept.
 int printCodecs(const std::string &real, const std::string &self) {
-    const std::string key = LegacyFfmpeg::codecsCacheKey(real, self);
-    const std::string folder = LegacyFfmpeg::codecsCacheFolder();
-    const std::string file = key.empty() || folder.empty() ? std::string() : LegacyFfmpeg::codecsCacheFile(folder, real);
-    std::optional<std::string> report;
-    if (!file.empty())
-        report = LegacyFfmpeg::readCachedReport(file, key);
+    const auto report = LegacyFfmpeg::cachedListing("codecs", real, self, {{"-hide_banner", "-encoders"}, {"-hide_banner", "-decoders"}},
+                               [](const std::vector<std::string> &o) { return LegacyFfmpeg::codecsReport(o[0], o[1]); });
     if (!report) {
-        std::vector<std::string> listings;
-        const std::vector<int> codes = LegacyFfmpeg::runCaptureTogether(
-            real, {{"-hide_banner", "-encoders"}, {"-hide_banner", "-decoders"}}, listings);
-        if (codes[0] != 0 || codes[1] != 0) {
-            say("la liste des codecs de " + real + " n'a pas pu être lue");
-            return 1;
-        }
-        report = LegacyFfmpeg::codecsReport(listings[0], listings[1]);
-        // A cache that cannot be written only costs the next run its listings.
-        if (!file.empty())
-            LegacyFfmpeg::writeCachedReport(file, key, *report);
+        say("la liste des codecs de " + real + " n'a pas pu être lue");
+        return 1;
     }
     std::fwrite(report->data(), 1, report->size(), stdout);
     return 0;
+}
+
+// The adapters that led to this one, a colon between each (none when started
+// by the application itself).
+std::vector<std::string> callers() {
+    std::vector<std::string> list;
+    const char *chain = std::getenv("VANTRELO_FFMPEG_ADAPTER");
+    for (std::string rest = chain ? chain : ""; !rest.empty();) {
+        const auto colon = rest.find(':');
+        if (colon != 0)
+            list.push_back(rest.substr(0, colon));
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    }
+    return list;
 }
 
 } // namespace
@@ -49,10 +49,10 @@ int printCodecs(const std::string &real, const std::string &self) {
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
 
-    // Never ourselves, nor an adapter that started us (a copy rather than a link).
+    // Never ourselves, a copy of ourselves, nor an adapter that started us.
     std::vector<std::string> excluded{LegacyFfmpeg::selfPath()};
-    if (const char *caller = std::getenv("VANTRELO_FFMPEG_ADAPTER"); caller && *caller)
-        excluded.emplace_back(caller);
+    const std::vector<std::string> chain = callers();
+    excluded.insert(excluded.end(), chain.begin(), chain.end());
     const std::string real = LegacyFfmpeg::findRealFfmpeg(excluded);
     if (real.empty()) {
         say("aucun ffmpeg trouvé (ni le réglage VANTRELO_FFMPEG ni un ffmpeg dans le PATH)");
@@ -70,14 +70,31 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::vector<char *> v;
-    v.push_back(const_cast<char *>(real.c_str()));
-    v.push_back(const_cast<char *>("-nostdin"));
-    for (const std::string &a : rewritten.args)
-        v.push_back(const_cast<char *>(a.c_str()));
-    v.push_back(nullptr);
-    setenv("VANTRELO_FFMPEG_ADAPTER", excluded.front().c_str(), 1);
-    execv(real.c_str(), v.data());
-    say("impossible de lancer " + real + " : " + std::strerror(errno));
-    return 127;
+    // Inputs read local media only: no network, no playlist or list file
+    // opening other files. The demuxers that do are left out of those ffmpeg
+    // may choose by itself.
+    std::string demuxers;
+    if (LegacyFfmpeg::hasProbedInput(rewritten.args))
+        demuxers = LegacyFfmpeg::cachedListing("demuxers", real, excluded.front(), {{"-hide_banner", "-demuxers"}},
+                          [](const std::vector<std::string> &o) { return LegacyFfmpeg::localDemuxers(o[0]); })
+                       .value_or(std::string());
+    std::vector<std::string> command{"-nostdin"};
+    for (const std::string &a : LegacyFfmpeg::guardInputs(rewritten.args, demuxers))
+        command.push_back(a);
+
+    std::string marks;
+    for (const std::string &e : excluded)
+        marks += (marks.empty() ? "" : ":") + e;
+    setenv("VANTRELO_FFMPEG_ADAPTER", marks.c_str(), 1);
+    LegacyFfmpeg::OutputWatch watch;
+    const int code = LegacyFfmpeg::runForwarding(real, command, &watch);
+    if (code < 0) {
+        say("impossible de lancer " + real);
+        return 127;
+    }
+    if (code == 0 && watch.outputFailed()) {
+        say("la sortie n'a pas pu être écrite ou fermée entièrement (disque plein ?) : le fichier est incomplet");
+        return 1;
+    }
+    return code;
 }

@@ -1,11 +1,14 @@
 #include "real_tool.h"
+#include "output_watch.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,7 +96,8 @@ std::string findRealFfmpeg(const std::vector<std::string> &excludedCanonical) {
             return false;
         const std::string canonical = canonicalPath(candidate);
         return !canonical.empty() &&
-               std::find(excludedCanonical.begin(), excludedCanonical.end(), canonical) == excludedCanonical.end();
+               std::find(excludedCanonical.begin(), excludedCanonical.end(), canonical) == excludedCanonical.end() &&
+               !(excludedCanonical.size() > 0 && sameContent(canonical, excludedCanonical.front()));
     };
     if (const char *setting = std::getenv("VANTRELO_FFMPEG"); setting && *setting && acceptable(setting))
         return setting;
@@ -180,22 +184,97 @@ std::vector<int> runCaptureTogether(const std::string &program, const std::vecto
     return codes;
 }
 
-int runForwarding(const std::string &program, const std::vector<std::string> &args) {
+// Copies what the child writes on the pipe to this process's standard
+// error, showing it to the watch; until the child closes its end.
+static void passThrough(int fd, OutputWatch &watch) {
+    char buffer[16384];
+    bool writable = true;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;  // a stop request was passed on: keep reading to the end
+        if (n <= 0)
+            break;
+        watch.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        // Nobody reading any more is no reason to stop ffmpeg: its output still drains.
+        for (ssize_t done = 0; writable && done < n;) {
+            const ssize_t w = write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                writable = false;
+            else
+                done += w;
+        }
+    }
+    close(fd);
+}
+
+int runForwarding(const std::string &program, const std::vector<std::string> &args, OutputWatch *watch) {
     struct sigaction action {};
     action.sa_handler = passOn;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &action, nullptr);
+    int fds[2] = {-1, -1};
+    if (watch && pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (watch)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     std::vector<char *> v = argv(program, args);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, v.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, v.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (watch)
+        close(fds[1]);
+    if (spawned != 0) {
+        if (watch)
+            close(fds[0]);
         return -1;
+    }
     g_child = pid;
     if (g_stopped)  // a stop that came while the child was being started
         kill(pid, SIGTERM);
+    if (watch) {
+        // A stop to write to a closed console must not end us before ffmpeg.
+        signal(SIGPIPE, SIG_IGN);
+        passThrough(fds[0], *watch);
+    }
     const int code = waitFor(pid);
     g_child = 0;
     return code;
+}
+
+bool sameContent(const std::string &a, const std::string &b) {
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    const int fa = open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    static char ba[65536], bb[65536];
+    while (same) {
+        const ssize_t na = read(fa, ba, sizeof ba);
+        if (na <= 0) {
+            same = na == 0;
+            break;
+        }
+        ssize_t nb = 0;
+        while (nb < na) {
+            const ssize_t r = read(fb, bb + nb, static_cast<std::size_t>(na - nb));
+            if (r <= 0)
+                break;
+            nb += r;
+        }
+        same = nb == na && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    }
+    if (fa >= 0)
+        close(fa);
+    if (fb >= 0)
+        close(fb);
+    return same;
 }
 
 bool wasStopped() { return g_stopped != 0; }

@@ -19,7 +19,8 @@ std::string folderOf(const std::string &path);
 
 // The real ffmpeg: the setting VANTRELO_FFMPEG when it names an executable
 // that is none of the excluded programs, else the first "ffmpeg" on PATH that
-// is none of them (compared by canonical path). Empty when there is none.
+// is none of them (compared by canonical path) nor a copy of the first one.
+// Empty when there is none.
 std::string findRealFfmpeg(const std::vector<std::string> &excludedCanonical);
 
 // The ffprobe beside the real ffmpeg, else the first one on PATH; empty when none.
@@ -35,9 +36,16 @@ int runCapture(const std::string &program, const std::vector<std::string> &args,
 std::vector<int> runCaptureTogether(const std::string &program, const std::vector<std::vector<std::string>> &argLists,
                                     std::vector<std::string> &outputs);
 
+class OutputWatch;
+
 // Runs a program with this process's standard output and error, passing on
-// SIGINT, SIGTERM and SIGHUP to it; returns as runCapture does.
-int runForwarding(const std::string &program, const std::vector<std::string> &args);
+// SIGINT, SIGTERM and SIGHUP to it; returns as runCapture does. With a watch,
+// its standard error goes through this process, unchanged, and the watch
+// reads it on the way.
+int runForwarding(const std::string &program, const std::vector<std::string> &args, OutputWatch *watch = nullptr);
+
+// True when both files hold the same bytes (a copy of a program).
+bool sameContent(const std::string &a, const std::string &b);
 
 // True once runForwarding passed on a stop request.
 bool wasStopped();

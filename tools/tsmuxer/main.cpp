@@ -3,7 +3,11 @@
 // keeping their PIDs. Run as: tsMuxeR "<file>.meta" "<out>.ts".
 // On any failure it exits non-zero and leaves no output behind.
 
+#include "codecs_cache.h"
+#include "codecs_report.h"
+#include "legacy_rewrite.h"
 #include "meta_file.h"
+#include "output_watch.h"
 #include "real_tool.h"
 
 #include <cstdio>
@@ -22,6 +26,12 @@ void say(const std::string &line) {
 bool isFile(const std::string &path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Two names of one file (links included).
+bool sameFile(const std::string &a, const std::string &b) {
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -57,6 +67,11 @@ int main(int argc, char **argv) {
         return 127;
     }
 
+    // The sources are read as local media only, like every input of the adapter.
+    const std::string demuxers =
+        LegacyFfmpeg::cachedListing("demuxers", ffmpeg, adapter.empty() ? self : adapter, {{"-hide_banner", "-demuxers"}},
+                                    [](const std::vector<std::string> &o) { return LegacyFfmpeg::localDemuxers(o[0]); })
+            .value_or(std::string());
     std::map<std::string, std::vector<TsMuxer::SourceStream>> streams;
     for (const TsMuxer::Track &t : meta->tracks) {
         if (streams.count(t.source))
@@ -65,10 +80,17 @@ int main(int argc, char **argv) {
             say("fichier source introuvable : " + t.source);
             return 1;
         }
+        if (sameFile(t.source, output)) {
+            say("la sortie " + output + " est le fichier source lui-même : refusé");
+            return 1;
+        }
+        std::vector<std::string> probeArgs{"-v", "error", "-show_entries", "stream=index,codec_name,codec_type,id",
+                                           "-of", "compact=p=0", "-protocol_whitelist", std::string(LegacyFfmpeg::kLocalProtocols)};
+        if (!demuxers.empty())
+            probeArgs.insert(probeArgs.end(), {"-format_whitelist", demuxers});
+        probeArgs.push_back(t.source);
         std::string listing;
-        const int code = LegacyFfmpeg::runCapture(
-            ffprobe, {"-v", "error", "-show_entries", "stream=index,codec_name,codec_type,id", "-of", "compact=p=0", t.source},
-            listing);
+        const int code = LegacyFfmpeg::runCapture(ffprobe, probeArgs, listing);
         streams[t.source] = TsMuxer::parseProbe(listing);
         if (code != 0 || streams[t.source].empty()) {
             say("source illisible : " + t.source);
@@ -86,12 +108,15 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const int code = LegacyFfmpeg::runForwarding(ffmpeg, plan.args);
+    // ffmpeg ends with 0 even when the disk filled before it wrote its last bytes.
+    LegacyFfmpeg::OutputWatch watch;
+    const int code = LegacyFfmpeg::runForwarding(ffmpeg, LegacyFfmpeg::guardInputs(plan.args, demuxers), &watch);
     struct stat st {};
     const bool written = stat(partial.c_str(), &st) == 0 && st.st_size > 0;
-    if (code != 0 || LegacyFfmpeg::wasStopped() || !written) {
+    if (code != 0 || LegacyFfmpeg::wasStopped() || !written || watch.outputFailed()) {
         std::remove(partial.c_str());
         say(LegacyFfmpeg::wasStopped() ? "arrêté, rien n'est écrit"
+            : watch.outputFailed()     ? "la sortie n'a pas pu être écrite entièrement (disque plein ?), rien n'est écrit"
                                        : "le multiplexage a échoué (code " + std::to_string(code) + "), rien n'est écrit");
         return 1;
     }

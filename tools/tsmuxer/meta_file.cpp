@@ -18,29 +18,51 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Splits a track line at the commas that stand outside double quotes.
-std::vector<std::string> fields(const std::string &line) {
-    std::vector<std::string> out;
-    std::string current;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        if (c == ',' && !quoted) {
-            out.push_back(trimmed(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    out.push_back(trimmed(current));
-    return out;
+// A track line: the codec, the source between the first double quote and the
+// last one (a name may hold double quotes, even an odd number of them), then
+// the items, split at commas. False when the line has no such shape.
+bool splitTrackLine(const std::string &line, std::string &codec, std::string &source,
+                    std::vector<std::string> &items) {
+    const auto comma = line.find(',');
+    if (comma == std::string::npos)
+        return false;
+    codec = trimmed(line.substr(0, comma));
+    const std::string rest = trimmed(line.substr(comma + 1));
+    const auto close = rest.rfind('"');
+    if (rest.empty() || rest.front() != '"' || close == 0 || close == std::string::npos)
+        return false;
+    source = rest.substr(1, close - 1);
+    const std::string after = trimmed(rest.substr(close + 1));
+    if (!after.empty() && after.front() != ',')
+        return false;
+    items.clear();
+    if (after.empty())
+        return true;
+    std::istringstream parts(after.substr(1));
+    for (std::string item; std::getline(parts, item, ',');)
+        items.push_back(trimmed(item));
+    return true;
 }
 
-std::string unquoted(const std::string &s) {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        return s.substr(1, s.size() - 2);
-    return s;
+// The numbers of a track= value: a PID or track number, or mediainfo's
+// "stream-substream" form (an MPEG program stream's private audio). The
+// number to match is the last one; nothing when the value is no such number
+// or one beyond any PID.
+std::optional<int> trackNumber(const std::string &value) {
+    int last = -1;
+    std::istringstream parts(value);
+    int count = 0;
+    for (std::string part; std::getline(parts, part, '-');) {
+        if (part.empty() || part.size() > 5 || ++count > 2 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        last = std::stoi(part);
+        if (last > 8191)
+            return std::nullopt;
+    }
+    if (count == 0 || value.back() == '-')
+        return std::nullopt;
+    return last;
 }
 
 // Audio that an MPEG transport stream carries as it is.
@@ -67,20 +89,22 @@ char Track::kind() const {
 }
 
 std::optional<int> Track::trackId() const {
-    for (const auto &[key, value] : items) {
-        if (lower(key) != "track")
-            continue;
-        char *end = nullptr;
-        const long id = std::strtol(value.c_str(), &end, 10);
-        if (end != value.c_str() && *end == '\0' && id >= 0)
-            return static_cast<int>(id);
-    }
+    for (const auto &[key, value] : items)
+        if (lower(key) == "track")
+            return trackNumber(value);
     return std::nullopt;
 }
 
 std::optional<Meta> parseMeta(const std::string &text, std::string &error) {
     Meta meta;
-    std::istringstream in(text);
+    // A name cut at a NUL byte would name another file.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        error = "ligne " + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n')) +
+                " : caractère nul, fichier de commande refusé";
+        return std::nullopt;
+    }
+    // A byte order mark, as some editors write it.
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -95,22 +119,24 @@ std::optional<Meta> parseMeta(const std::string &text, std::string &error) {
                 meta.muxOptions.push_back(w);
             continue;
         }
-        const std::vector<std::string> f = fields(line);
         Track t;
-        t.codec = f[0];
-        if (f.size() < 2 || t.kind() == 0 || f[1].size() < 2 || f[1].front() != '"' || f[1].back() != '"') {
+        std::vector<std::string> f;
+        if (!splitTrackLine(line, t.codec, t.source, f) || t.kind() == 0 || t.source.empty()) {
             error = "ligne " + std::to_string(number) + " illisible : " + line;
             return std::nullopt;
         }
-        t.source = unquoted(f[1]);
-        for (std::size_t i = 2; i < f.size(); ++i) {
-            if (f[i].empty())
+        for (const std::string &item : f) {
+            if (item.empty())
                 continue;
-            const auto eq = f[i].find('=');
+            const auto eq = item.find('=');
             if (eq == std::string::npos)
-                t.items.emplace_back(f[i], std::string());
+                t.items.emplace_back(item, std::string());
             else
-                t.items.emplace_back(trimmed(f[i].substr(0, eq)), trimmed(f[i].substr(eq + 1)));
+                t.items.emplace_back(trimmed(item.substr(0, eq)), trimmed(item.substr(eq + 1)));
+            if (lower(t.items.back().first) == "track" && !trackNumber(t.items.back().second)) {
+                error = "ligne " + std::to_string(number) + " : numéro de piste invalide : " + t.items.back().second;
+                return std::nullopt;
+            }
         }
         meta.tracks.push_back(std::move(t));
     }
@@ -191,11 +217,19 @@ Plan planMux(const Meta &meta, const std::map<std::string, std::vector<SourceStr
 
         auto firstFree = [&](bool byId) -> const SourceStream * {
             for (const SourceStream &s : list)
-                if (!used.count({input, s.index}) && (byId ? s.id == *id : s.type == wanted))
+                if (!used.count({input, s.index}) && s.type == wanted && (!byId || s.id == *id))
                     return &s;
             return nullptr;
         };
         const std::string label = t.codec + (id ? " (track=" + std::to_string(*id) + ")" : std::string());
+        // The number names a stream of another kind: a mistake in the file, not a guess to make.
+        if (id)
+            for (const SourceStream &s : list)
+                if (s.id == *id && s.type != wanted) {
+                    plan.error = "piste " + label + " : le flux " + std::to_string(*id) + " de " + t.source +
+                                 " est de type " + s.type + ", pas " + wanted;
+                    return plan;
+                }
         const SourceStream *stream = firstFree(id.has_value());
         // A source without PIDs (Matroska, or a track number mediainfo gave
         // for another numbering): its tracks are taken by kind, in order.
