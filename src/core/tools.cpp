@@ -34,8 +34,14 @@ QString get_cmd_soft(const QString &name) {
         result = Framework::ShellPath(item.absoluteFilePath());
         trace(result + QStringLiteral(" (get_cmd_soft)"));
     }
-    if (result.isEmpty())
+    if (result.isEmpty()) {
         result = Framework::ShellPath(FallbackToolFolder() + wanted);
+        // The system's ffmpeg knows none of the older forms the commands use: say why they may fail.
+        for (const char *adapter : {"ffmpeg", "ffmpeg64", "ffmpegdv"})
+            if (wanted.compare(QLatin1String(adapter), Qt::CaseInsensitive) == 0)
+                trace(QStringLiteral("Aucun adaptateur ") + wanted + QStringLiteral(" à côté de l'exécutable (") + folder +
+                      QStringLiteral(") : le ffmpeg du système est utilisé"));
+    }
     return result;
 }
 

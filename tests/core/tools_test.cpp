@@ -215,6 +215,22 @@ TEST_F(FfmpegFormats, AFfmpegThatDiesGivesNoListAndAMissingOneAnEmptyList) {
     EXPECT_EQ(Module1::get_ffmpeg_format(QStringLiteral("EA")), QStringList{QString()});
 }
 
+// Without the adapter beside the executable the system's ffmpeg runs: the trace says so.
+TEST_F(FfmpegFormats, NoAdapterBesideTheExecutableIsTraced) {
+    CoreTest::FakeToolFolder tools;
+    for (const char *name : {"ffmpeg", "ffmpegdv", "FFmpeg64"}) {
+        EXPECT_EQ(Module1::get_cmd_soft(QLatin1String(name)), QString::fromLatin1(name));
+        const QStringList lines = CoreTest::traceMessages(QStringLiteral("Aucun adaptateur"));
+        ASSERT_FALSE(lines.isEmpty()) << name;
+        EXPECT_TRUE(lines.last().contains(QStringLiteral("le ffmpeg du système est utilisé"))) << lines.last().toStdString();
+    }
+    const qsizetype before = CoreTest::traceMessages(QStringLiteral("Aucun adaptateur")).size();
+    Module1::get_cmd_soft(QStringLiteral("dvdauthor"));
+    tools.addScript(QStringLiteral("ffmpeg"), "exit 0\n");
+    Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
+    EXPECT_EQ(CoreTest::traceMessages(QStringLiteral("Aucun adaptateur")).size(), before);
+}
+
 TEST_F(FfmpegFormats, RealFfmpegListsItsEncoders) {
     const auto video = Module1::get_ffmpeg_format(QStringLiteral("EV"));
     const auto audio = Module1::get_ffmpeg_format(QStringLiteral("EA"));
