@@ -128,14 +128,18 @@ TEST_F(AdapterGuard, AStopStillEndsTheOutputCleanly) {
             {QStringLiteral("-c"), adapter() + QStringLiteral(" -y -re -f lavfi -i testsrc=size=160x120:rate=25 -t 30 "
                                                               "-c:v mpeg4 ") + Framework::QuoteForShell(out)});
     ASSERT_TRUE(p.waitForStarted());
-    // Stopped once it is writing (a loaded machine may take a while to start it).
-    for (int i = 0; i < 200 && QFileInfo(out).size() < 4096; ++i)
-        QThread::msleep(50);
-    ASSERT_GE(QFileInfo(out).size(), 4096);
+    // Stopped once a second is encoded (a loaded machine may take a while to start it);
+    // an MP4 is only readable when ffmpeg could end it properly.
+    QByteArray progress;
+    for (int i = 0; i < 300 && !progress.contains("time=00:00:01"); ++i) {
+        p.waitForReadyRead(50);
+        progress += p.readAll();
+    }
+    ASSERT_TRUE(progress.contains("time=00:00:01")) << progress.toStdString();
     ::kill(-static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(15000));
     const TestSupport::ProbeInfo info = TestSupport::probe(out);
-    ASSERT_TRUE(info.ok) << p.readAll().toStdString();
+    ASSERT_TRUE(info.ok) << (progress + p.readAll()).toStdString();
     EXPECT_GT(info.duration, 0.3);
     EXPECT_LT(info.duration, 10);
 }
