@@ -124,9 +124,11 @@ TEST_F(AdapterGuard, AStopStillEndsTheOutputCleanly) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.start(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), adapter() + QStringLiteral(" -y -re -f lavfi -i testsrc=size=160x120:rate=25 -t 30 "
-                                                              "-c:v mpeg4 ") + Framework::QuoteForShell(out)});
+    // The adapter itself leads the group, so its end is the end of ffmpeg's work.
+    p.start(TestSupport::binDir() + QStringLiteral("/ffmpeg"),
+            QStringList{QStringLiteral("-y"), QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-t"),
+                        QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), out});
     ASSERT_TRUE(p.waitForStarted());
     // Stopped once a second is encoded (a loaded machine may take a while to start it);
     // an MP4 is only readable when ffmpeg could end it properly.

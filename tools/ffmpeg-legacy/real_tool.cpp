@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,17 +220,27 @@ int runForwarding(const std::string &program, const std::vector<std::string> &ar
     int fds[2] = {-1, -1};
     if (watch && pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (watch)
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     std::vector<char *> v = argv(program, args);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, v.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    // The child leads a group of its own, so a stop sent to our whole group
+    // reaches it once, through us: ffmpeg takes a second SIGINT as a demand
+    // to abandon its output unfinished. It dies with us all the same.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            signal(s, SIG_DFL);
+        if (watch)
+            dup2(fds[1], STDERR_FILENO);
+        execv(program.c_str(), v.data());
+        _exit(127);
+    }
     if (watch)
         close(fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         if (watch)
             close(fds[0]);
         return -1;
