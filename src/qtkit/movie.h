@@ -52,6 +52,9 @@ public:
     qint64 duration() const;     // in units
     double durationInSeconds() const;
     double frameRate() const;    // frames per second, 0 when unknown
+    // Where time 0 lies in the file's own time, in seconds: what ffmpeg's
+    // -ss takes to begin a conversion on the movie's first frame.
+    double startInFile() const;
     qint64 frameDuration() const; // one frame in units (at least 1 for a valid movie)
     // Exact number of frames: the container's count, else the video packets
     // counted once (which reads the whole file).

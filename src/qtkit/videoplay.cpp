@@ -170,6 +170,7 @@ void VideoPlay::startPlaying() {
     setup.startTime = m_time;
     setup.frameDuration = d->frameDuration;
     setup.outputSize = outputSize();
+    setup.orientation = d->orientation;
     if (m_soundEnabled && m_rate == 1.0 && d->audioStream >= 0) {
         const QAudioDevice device = AudioOutput::outputDevice();
         if (!device.isNull()) {
