@@ -73,14 +73,6 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     const AVRational rate = dec.frameRate();
 
     const int codedWidth = dec.width(), codedHeight = dec.height();
-    if (codedWidth > kMaxSide || codedHeight > kMaxSide) {
-        d->error = QStringLiteral("Ce fichier n'est pas une vidéo lisible (images de %1 × %2 pixels : "
-                                  "plus de %3 pixels de côté)")
-                       .arg(codedWidth).arg(codedHeight).arg(kMaxSide);
-        d->decoder.reset();
-        d->file.reset();
-        return;
-    }
     d->orientation = orientationOf(st);
     d->converter.setOrientation(d->orientation);
     const QSize shown = d->orientation.shown(QSize(codedWidth, codedHeight));
@@ -136,12 +128,12 @@ qint64 Movie::frameDuration() const { return d->frameDuration; }
 qint64 Movie::frameCount() { return d->decoder ? d->countFrames() : 0; }
 qint64 Movie::posterTime() const { return d->posterTime; }
 void Movie::setPosterTime(qint64 time) { d->posterTime = time; }
-QImage Movie::posterFrame() { return frameAt(d->posterTime); }
+QImage Movie::posterFrame(QSize size) { return frameAt(d->posterTime, size); }
 QList<Track> Movie::tracks() const { return d->tracks; }
 bool Movie::hasAudio() const { return d->audioStream >= 0; }
 
-QImage Movie::frameAt(qint64 time) {
-    return d->imageOf(d->frameAtTime(time));
+QImage Movie::frameAt(qint64 time, QSize size) {
+    return d->imageOf(d->frameAtTime(time), size);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,11 +160,13 @@ const AVFrame *Movie::Private::frameAtTime(qint64 time) {
     return frame || valid() ? frame : nullptr;
 }
 
-QImage Movie::Private::imageOf(const AVFrame *frame) {
+QImage Movie::Private::imageOf(const AVFrame *frame, QSize size) {
     if (!frame)
         return QImage();
-    if (frame->pts != imagePts || image.isNull()) {
-        image = converter.convert(frame);
+    if (!size.isValid() || size.isEmpty())
+        size = QSize(width, height);
+    if (frame->pts != imagePts || image.isNull() || image.size() != size) {
+        image = converter.convert(frame, size);
         imagePts = image.isNull() ? AV_NOPTS_VALUE : frame->pts;
     }
     return image;

@@ -9,10 +9,6 @@
 
 namespace QtKit {
 
-// No camera writes pictures wider or taller than this; bigger ones are a
-// hostile file's way of making a few bytes take gigabytes.
-inline constexpr int kMaxSide = 8192;
-
 struct Movie::Private {
     QString path;
     QString error;
@@ -45,8 +41,9 @@ struct Movie::Private {
     qint64 exactDuration();
     // The frame whose interval holds a movie time (clamped to the movie).
     const AVFrame *frameAtTime(qint64 time);
-    // Its picture at coded size, kept for the next request of the same frame.
-    QImage imageOf(const AVFrame *frame);
+    // Its picture upright, at the shown size or at the size asked for, kept
+    // for the next request of the same frame at the same size.
+    QImage imageOf(const AVFrame *frame, QSize size = QSize());
     // The movie time of a frame's start, inside the movie.
     qint64 startOf(const AVFrame *frame) const { return std::max<qint64>(0, map.toMovie(frame->pts)); }
     qint64 countFrames();

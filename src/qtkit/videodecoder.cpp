@@ -1,6 +1,7 @@
 #include "qtkit/videodecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace QtKit::detail {
@@ -10,6 +11,12 @@ namespace QtKit::detail {
 static constexpr int kMaxNonKeyFrames = 600;
 // Beyond this many frames from the key frame, frame threads pay for their delay.
 static constexpr int64_t kLongRun = 12;
+
+static std::atomic<int> s_defaultThreads{0};
+
+void VideoDecoder::setDefaultThreads(int threads) {
+    s_defaultThreads = threads;
+}
 
 int64_t TimeMap::toMovie(int64_t pts) const {
     return av_rescale_q_rnd(pts - origin, timeBase, AVRational{1, timeScale}, AV_ROUND_UP);
@@ -52,10 +59,12 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
             return nullptr;
         }
     }
+    RefusedSizeWatch watch;
     d->m_current = d->decodeOne(INT64_MIN);
     if (!d->m_current) {
         if (error)
-            *error = QStringLiteral("aucune image ne peut être décodée");
+            *error = watch.size().isValid() ? tooBigReason(watch.size())
+                                            : QStringLiteral("aucune image ne peut être décodée");
         return nullptr;
     }
     d->m_firstPts = d->m_current->pts;
@@ -122,6 +131,9 @@ bool VideoDecoder::openStream(std::unique_ptr<Demuxer> demuxer, QString *error) 
     if (m_streamIndex < 0)
         return fail(QStringLiteral("pas de piste vidéo lisible"));
     AVStream *st = stream();
+    const QSize coded(st->codecpar->width, st->codecpar->height);
+    if (coded.width() > kMaxSide || coded.height() > kMaxSide)
+        return fail(tooBigReason(coded));
     // Only the chosen stream and the one the sink wants are read in full.
     for (unsigned i = 0; i < format()->nb_streams; ++i)
         if (int(i) != m_streamIndex && int(i) != m_sinkStream)
@@ -170,11 +182,16 @@ CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return nullptr;
     ctx->pkt_timebase = st->time_base;
-    int threads = m_options.threads;
+    int threads = m_options.threads > 0 ? m_options.threads : s_defaultThreads.load();
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     ctx->thread_count = threads;
+    // Each frame thread holds pictures of its own: beyond 4K that is too much memory.
+    const int64_t pixels = int64_t(st->codecpar->width) * st->codecpar->height;
+    if (pixels > int64_t(4096) * 2304)
+        frameThreads = false;
     ctx->thread_type = frameThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    ctx->max_pixels = int64_t(kMaxSide) * kMaxSide;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
     return ctx;

@@ -49,6 +49,10 @@ public:
     // and decodes its first frame (unless lazyFirstFrame applies). Null, with a
     // French reason, when there is no such stream, no decoder for it, or no
     // frame can be decoded.
+    // The threads of decoders whose options leave it open (0: as many as the
+    // machine has, up to 8); benchmarks compare single-threaded decoding.
+    static void setDefaultThreads(int threads);
+
     static std::unique_ptr<VideoDecoder> open(std::shared_ptr<MediaFile> file, const Options &options,
                                               QString *error = nullptr);
     ~VideoDecoder();
