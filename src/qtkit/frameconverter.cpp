@@ -2,10 +2,43 @@
 #include "qtkit/ffmpegptr.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <cmath>
+
 namespace QtKit::detail {
+
+Orientation orientationOfMatrix(const int32_t *m) {
+    Orientation o;
+    if (!m)
+        return o;
+    // The clockwise turn, as ffmpeg reads it; the signs of the matrix tell a
+    // mirrored picture from a turned one.
+    double theta = -std::round(av_display_rotation_get(m));
+    if (std::isnan(theta))
+        return o;
+    theta -= 360 * std::floor(theta / 360 + 0.9 / 360);
+    QTransform &t = o.transform;
+    if (std::fabs(theta - 90) < 1.0)
+        t = m[3] > 0 ? QTransform(0, 1, 1, 0, 0, 0) : QTransform().rotate(90);
+    else if (std::fabs(theta - 180) < 1.0)
+        t = QTransform::fromScale(m[0] < 0 ? -1 : 1, m[4] < 0 ? -1 : 1);
+    else if (std::fabs(theta - 270) < 1.0)
+        t = m[3] < 0 ? QTransform(0, -1, -1, 0, 0, 0) : QTransform().rotate(270);
+    else if (std::fabs(theta) < 1.0 && m[4] < 0)
+        t = QTransform::fromScale(1, -1);
+    // Exact entries: rotate() leaves rounding dust where zeros belong.
+    t = QTransform(std::round(t.m11()), std::round(t.m12()), std::round(t.m21()), std::round(t.m22()), 0, 0);
+    return o;
+}
+
+Orientation orientationOf(const AVStream *stream) {
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return orientationOfMatrix(data && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(data) : nullptr);
+}
 
 FrameConverter::~FrameConverter() {
     sws_freeContext(m_sws);
@@ -26,8 +59,8 @@ static AVPixelFormat plainFormat(AVPixelFormat f, bool *fullRange) {
 QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return QImage();
-    if (!size.isValid() || size.isEmpty())
-        size = QSize(frame->width, frame->height);
+    // The scaler writes the picture as decoded, at the size it takes before turning.
+    size = (!size.isValid() || size.isEmpty()) ? QSize(frame->width, frame->height) : m_orientation.decoded(size);
     bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = plainFormat(AVPixelFormat(frame->format), &fullRange);
     const bool sameSize = size.width() == frame->width && size.height() == frame->height;
@@ -48,7 +81,12 @@ QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
     int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
     if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
         return QImage();
-    return image;
+    if (m_orientation.isIdentity())
+        return image;
+    const QTransform &t = m_orientation.transform;
+    if (!m_orientation.swapsSides())
+        return image.mirrored(t.m11() < 0, t.m22() < 0);
+    return image.transformed(t);
 }
 
 } // namespace QtKit::detail

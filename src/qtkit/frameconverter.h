@@ -1,14 +1,35 @@
 #pragma once
-// Turns decoded frames into QImages (32-bit RGB), scaled when asked, with the
-// frame's own colour matrix and range (untagged frames as ffmpeg treats them).
+// Turns decoded frames into QImages (32-bit RGB) the way they are meant to be
+// seen: with the frame's own colour matrix and range (untagged frames as
+// ffmpeg treats them), turned upright by the stream's display matrix (phones
+// store portrait video lying on its side), and straight at the size shown, so
+// a huge frame never exists in RGB at its full size.
 
 #include <QImage>
 #include <QSize>
+#include <QTransform>
 
 struct AVFrame;
+struct AVStream;
 struct SwsContext;
 
 namespace QtKit::detail {
+
+// What turns a decoded picture upright: a quarter turn or half turn, possibly
+// with a mirror, as ffmpeg's automatic rotation applies for its conversions.
+struct Orientation {
+    QTransform transform; // maps the decoded picture onto the shown one
+    bool swapsSides() const { return transform.m11() == 0; }
+    bool isIdentity() const { return transform.isIdentity(); }
+    // The shown size of a decoded size, and back.
+    QSize shown(QSize decoded) const { return swapsSides() ? decoded.transposed() : decoded; }
+    QSize decoded(QSize shown) const { return swapsSides() ? shown.transposed() : shown; }
+};
+
+// From the stream's display matrix (upright when it has none).
+Orientation orientationOf(const AVStream *stream);
+// From a display matrix itself (nine 16.16 and 2.30 fixed-point numbers).
+Orientation orientationOfMatrix(const int32_t *matrix);
 
 class FrameConverter {
 public:
@@ -17,12 +38,16 @@ public:
     FrameConverter(const FrameConverter &) = delete;
     FrameConverter &operator=(const FrameConverter &) = delete;
 
-    // The whole frame at its coded size, or scaled to size (no aspect kept:
-    // the caller chooses the size). A null image when the frame cannot be converted.
+    void setOrientation(const Orientation &orientation) { m_orientation = orientation; }
+
+    // The whole frame turned upright, at its own size or straight at the
+    // shown size asked for (no aspect kept: the caller chooses the size). A
+    // null image when the frame cannot be converted.
     QImage convert(const AVFrame *frame, QSize size = QSize());
 
 private:
     SwsContext *m_sws = nullptr;
+    Orientation m_orientation;
 };
 
 } // namespace QtKit::detail

@@ -1,7 +1,13 @@
 #include "qtkit/mediafile.h"
 #include "qtkit/ffmpegptr.h"
 
+extern "C" {
+#include <libavutil/avstring.h>
+}
+
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -9,15 +15,45 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace QtKit::detail {
+
+// The picture size a decoder refused, which libav tells only in its message.
+static thread_local QSize *t_refusedSize = nullptr;
+
+static void logCallback(void *context, int level, const char *format, va_list args) {
+    if (t_refusedSize && format && strncmp(format, "Picture size %ux%u", 18) == 0) {
+        va_list copy;
+        va_copy(copy, args);
+        const unsigned w = va_arg(copy, unsigned);
+        const unsigned h = va_arg(copy, unsigned);
+        va_end(copy);
+        *t_refusedSize = QSize(int(std::min(w, 1u << 30)), int(std::min(h, 1u << 30)));
+    }
+    av_log_default_callback(context, level, format, args);
+}
 
 void quietLibav() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (qEnvironmentVariableIsEmpty("VANTRELO_AVLOG"))
             av_log_set_level(AV_LOG_FATAL);
+        av_log_set_callback(&logCallback);
     });
+}
+
+RefusedSizeWatch::RefusedSizeWatch() : m_previous(t_refusedSize) {
+    t_refusedSize = &m_size;
+}
+
+RefusedSizeWatch::~RefusedSizeWatch() {
+    t_refusedSize = m_previous;
+}
+
+QString tooBigReason(QSize size) {
+    return QStringLiteral("images de %1 × %2 pixels : plus de %3 pixels de côté")
+        .arg(size.width()).arg(size.height()).arg(kMaxSide);
 }
 
 std::shared_ptr<MediaFile> MediaFile::open(const QString &path) {
@@ -97,6 +133,31 @@ int64_t Demuxer::seek(void *opaque, int64_t offset, int whence) {
     return offset;
 }
 
+// Demuxers whose files only name other files or network sources: playlists,
+// manifests, session descriptions, concatenation lists.
+static bool namesOtherSources(const AVInputFormat *format) {
+    static const char *const kinds[] = {"hls", "dash", "concat", "imf", "sdp", "rtsp", "rtp", "sap",
+                                        "webm_dash_manifest"};
+    for (const char *kind : kinds)
+        if (av_match_name(kind, format->name))
+            return true;
+    return false;
+}
+
+// Whatever a file names, nothing else is opened from its content.
+static int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) {
+    return AVERROR(EPERM);
+}
+
+// The name libavformat sees: only the extension of ours, which helps probing,
+// so no part of a file's name reads as a protocol ("rtsp:", "sap:") or as the
+// folder that relative names in its content would be looked up in.
+static QByteArray neutralName(const QString &path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    const QString suffix = QFileInfo(path).suffix();
+    return plain.match(suffix).hasMatch() ? "media." + suffix.toLatin1() : QByteArray("media");
+}
+
 int Demuxer::interruptCallback(void *opaque) {
     return static_cast<Demuxer *>(opaque)->m_interrupted ? 1 : 0;
 }
@@ -158,17 +219,39 @@ std::unique_ptr<Demuxer> Demuxer::open(std::shared_ptr<MediaFile> file, QString 
     d->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     d->m_format->interrupt_callback.callback = &Demuxer::interruptCallback;
     d->m_format->interrupt_callback.opaque = d.get();
+    // Local media only: no protocol for anything the file names, and no
+    // opening of other files from its content.
+    d->m_format->io_open = &refuseNestedOpen;
+    d->m_format->protocol_whitelist = av_strdup("none");
 
     // The name only helps probing by its extension: the bytes come from m_io.
-    const QByteArray name = QFile::encodeName(d->m_file->path());
-    int rc = avformat_open_input(&d->m_format, name.constData(), nullptr, nullptr);
+    const QByteArray name = neutralName(d->m_file->path());
+    const AVInputFormat *kind = nullptr;
+    if (av_probe_input_buffer2(d->m_io, &kind, name.constData(), nullptr, 0, 0) < 0 || !kind)
+        return fail(QStringLiteral("format non reconnu"));
+    if (namesOtherSources(kind))
+        return fail(QStringLiteral("il renvoie à d'autres fichiers ou à des adresses réseau, qui ne sont pas lus"));
+    int rc = avformat_open_input(&d->m_format, name.constData(), kind, nullptr);
     if (rc < 0) {
         d->m_format = nullptr; // freed by avformat_open_input on failure
         return fail(QStringLiteral("format non reconnu"));
     }
     d->m_headerOnly = describedByHeader(d->m_format);
-    if (!d->m_headerOnly && avformat_find_stream_info(d->m_format, nullptr) < 0)
-        return fail(QStringLiteral("flux illisibles"));
+    if (!d->m_headerOnly) {
+        // Decoding while probing stops short of pictures bigger than any camera's.
+        const unsigned n = d->m_format->nb_streams;
+        std::vector<AVDictionary *> options(n, nullptr);
+        for (AVDictionary *&o : options)
+            av_dict_set_int(&o, "max_pixels", int64_t(kMaxSide) * kMaxSide, 0);
+        RefusedSizeWatch watch;
+        rc = avformat_find_stream_info(d->m_format, n ? options.data() : nullptr);
+        for (AVDictionary *&o : options)
+            av_dict_free(&o);
+        if (watch.size().isValid())
+            return fail(tooBigReason(watch.size()));
+        if (rc < 0)
+            return fail(QStringLiteral("flux illisibles"));
+    }
     return d;
 }
 

@@ -5,8 +5,11 @@
 // that answers poster and step requests, the playback thread's own, the frame
 // counter) keeps a position of its own on the one descriptor. The file is read
 // through our own I/O callbacks, never through libavformat's protocols, so a
-// name such as "concat:..." or "http:..." is only a name.
+// name such as "concat:..." or "http:..." is only a name; and what a file
+// says is only its own content: playlists, manifests and lists that name
+// other files or web addresses are refused, and nothing they name is opened.
 
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -17,6 +20,28 @@ struct AVFormatContext;
 struct AVIOContext;
 
 namespace QtKit::detail {
+
+// No camera writes pictures wider or taller than this; bigger ones are a
+// hostile file's way of making a few bytes take gigabytes.
+inline constexpr int kMaxSide = 8192;
+
+// The French reason a picture size is refused.
+QString tooBigReason(QSize size);
+
+// While it lives, catches the size of a picture that a decoder on this thread
+// refuses as too big (invalid while none is).
+class RefusedSizeWatch {
+public:
+    RefusedSizeWatch();
+    ~RefusedSizeWatch();
+    RefusedSizeWatch(const RefusedSizeWatch &) = delete;
+    RefusedSizeWatch &operator=(const RefusedSizeWatch &) = delete;
+    QSize size() const { return m_size; }
+
+private:
+    QSize m_size;
+    QSize *m_previous;
+};
 
 class MediaFile {
 public:

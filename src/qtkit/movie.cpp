@@ -1,6 +1,8 @@
 #include "qtkit/movie.h"
 #include "qtkit/movie_p.h"
 
+#include <cmath>
+
 namespace QtKit {
 
 using namespace detail;
@@ -8,17 +10,35 @@ using namespace detail;
 // The movie counts time in the video stream's own units when they are whole
 // numbers per second and a frame lasts a whole number of them; otherwise in
 // 90000ths of a second, or in the frame rate's own units when even those
-// cannot count whole frames (23.976 fps in a millisecond-based file).
+// cannot count whole frames (23.976 fps in a millisecond-based file). Never
+// in units coarser than the stream's: frames of a variable rate come closer
+// than their average and must each keep a time of their own.
 static int chooseTimeScale(AVRational timeBase, AVRational rate) {
     const bool knownRate = rate.num > 0 && rate.den > 0;
     auto wholeFrames = [&](int64_t scale) { return !knownRate || (scale * rate.den) % rate.num == 0; };
-    if (timeBase.num == 1 && timeBase.den >= 1 && timeBase.den <= 1000000 && wholeFrames(timeBase.den))
+    auto fine = [&](int64_t scale) { return timeBase.den <= scale * timeBase.num; };
+    const bool plainBase = timeBase.num == 1 && timeBase.den >= 1 && timeBase.den <= 1000000;
+    if (plainBase && wholeFrames(timeBase.den))
         return timeBase.den;
-    if (wholeFrames(90000))
+    if (wholeFrames(90000) && fine(90000))
         return 90000;
-    if (knownRate && rate.num <= 1000000)
+    if (knownRate && rate.num <= 1000000 && fine(rate.num))
         return rate.num;
-    return 90000;
+    return plainBase ? timeBase.den : 90000;
+}
+
+// ffmpeg's time 0: the earliest start of the file's streams (the subtitles
+// count only where nothing else starts), as its conversions count -ss from it.
+static double fileStart(const AVFormatContext *format) {
+    if (format->start_time != AV_NOPTS_VALUE)
+        return format->start_time / double(AV_TIME_BASE);
+    double start = HUGE_VAL;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *st = format->streams[i];
+        if (st->start_time != AV_NOPTS_VALUE && st->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE)
+            start = std::min(start, st->start_time * av_q2d(st->time_base));
+    }
+    return std::isfinite(start) ? start : 0.0;
 }
 
 static Track::Type trackType(AVMediaType type) {
@@ -52,9 +72,15 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     AVStream *st = dec.stream();
     const AVRational rate = dec.frameRate();
 
-    d->width = dec.width();
-    d->height = dec.height();
+    const int codedWidth = dec.width(), codedHeight = dec.height();
+    d->orientation = orientationOf(st);
+    d->converter.setOrientation(d->orientation);
+    const QSize shown = d->orientation.shown(QSize(codedWidth, codedHeight));
+    d->width = shown.width();
+    d->height = shown.height();
     d->sampleAspect = av_q2d(dec.sampleAspect());
+    if (d->orientation.swapsSides() && d->sampleAspect > 0)
+        d->sampleAspect = 1.0 / d->sampleAspect;
     d->frameRate = rate.num > 0 ? av_q2d(rate) : 0;
     d->map.timeBase = st->time_base;
     d->map.origin = dec.firstPts();
@@ -62,30 +88,9 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     const int scale = d->map.timeScale;
     d->frameDuration = rate.num > 0 ? av_rescale_rnd(scale, rate.den, rate.num, AV_ROUND_UP) : scale / 25;
     d->frameDuration = std::max<qint64>(1, d->frameDuration);
-
-    // Duration: the stream's own, else the file's, else the frames counted.
-    int64_t end = AV_NOPTS_VALUE;
-    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
-        end = (st->start_time != AV_NOPTS_VALUE ? st->start_time : d->map.origin) + st->duration;
-    else if (format->duration > 0 && format->duration != AV_NOPTS_VALUE)
-        end = av_rescale_q((format->start_time != AV_NOPTS_VALUE ? format->start_time : 0) + format->duration,
-                           AV_TIME_BASE_Q, st->time_base);
-    const bool told = dec.headerOnly() || format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
-    if (end != AV_NOPTS_VALUE && told) {
-        d->duration = std::max<int64_t>(0, d->map.toMovie(end));
-    } else if (const AVFrame *last = dec.lastFrame()) {
-        // Streams without an index only guess their length from the
-        // timestamps near their end: the last frame itself says it exactly.
-        d->duration = d->map.toMovie(last->pts) + d->frameDuration;
-    } else {
-        d->duration = d->countFrames() * d->frameDuration;
-    }
-    // However short the file says it is, its first frame is there.
-    d->duration = std::max(d->duration, d->frameDuration);
-
-    // Finding the last frame may have opened the file afresh (streams that
-    // cannot seek back to their start): the reader read above is gone.
-    format = dec.format();
+    d->startInFile = dec.firstPts() * av_q2d(st->time_base) - fileStart(format);
+    // The exact length waits until something asks for it: it takes decoding
+    // the last frames, which a poster frame does not need.
 
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters *par = format->streams[i]->codecpar;
@@ -115,19 +120,20 @@ int Movie::height() const { return d->height; }
 double Movie::ratio() const { return d->height == 0 ? 0.0 : double(d->width) / d->height; }
 double Movie::displayRatio() const { return ratio() * d->sampleAspect; }
 int Movie::timeScale() const { return d->decoder ? d->map.timeScale : 0; }
-qint64 Movie::duration() const { return d->decoder ? d->duration : 0; }
-double Movie::durationInSeconds() const { return d->decoder ? double(d->duration) / d->map.timeScale : 0.0; }
+qint64 Movie::duration() const { return d->decoder ? d->exactDuration() : 0; }
+double Movie::durationInSeconds() const { return d->decoder ? double(d->exactDuration()) / d->map.timeScale : 0.0; }
 double Movie::frameRate() const { return d->frameRate; }
+double Movie::startInFile() const { return d->startInFile; }
 qint64 Movie::frameDuration() const { return d->frameDuration; }
 qint64 Movie::frameCount() { return d->decoder ? d->countFrames() : 0; }
 qint64 Movie::posterTime() const { return d->posterTime; }
 void Movie::setPosterTime(qint64 time) { d->posterTime = time; }
-QImage Movie::posterFrame() { return frameAt(d->posterTime); }
+QImage Movie::posterFrame(QSize size) { return frameAt(d->posterTime, size); }
 QList<Track> Movie::tracks() const { return d->tracks; }
 bool Movie::hasAudio() const { return d->audioStream >= 0; }
 
-QImage Movie::frameAt(qint64 time) {
-    return d->imageOf(d->frameAtTime(time));
+QImage Movie::frameAt(qint64 time, QSize size) {
+    return d->imageOf(d->frameAtTime(time), size);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,30 +153,66 @@ const AVFrame *Movie::Private::frameAtTime(qint64 time) {
     if (!decoder)
         return nullptr;
     // Any frame that decodes proves the movie valid; a failure asks the first frame.
-    const AVFrame *frame = decoder->frameAt(map.toPts(clamp(time)));
+    // Past the end the decoder gives the last frame, without the end being known.
+    const AVFrame *frame = decoder->frameAt(map.toPts(std::clamp<qint64>(time, 0, qint64(1) << 50)));
     if (validity < 0 && frame)
         validity = 1;
     return frame || valid() ? frame : nullptr;
 }
 
-QImage Movie::Private::imageOf(const AVFrame *frame) {
+QImage Movie::Private::imageOf(const AVFrame *frame, QSize size) {
     if (!frame)
         return QImage();
-    if (frame->pts != imagePts || image.isNull()) {
-        image = converter.convert(frame);
+    if (!size.isValid() || size.isEmpty())
+        size = QSize(width, height);
+    if (frame->pts != imagePts || image.isNull() || image.size() != size) {
+        image = converter.convert(frame, size);
         imagePts = image.isNull() ? AV_NOPTS_VALUE : frame->pts;
     }
     return image;
 }
 
+qint64 Movie::Private::exactDuration() {
+    if (duration >= 0)
+        return duration;
+    // The end of the last frame shown, found by a decoder of its own: the
+    // one that gives posters and steps keeps its place.
+    VideoDecoder::Options options;
+    options.lazyFirstFrame = true;
+    std::unique_ptr<VideoDecoder> end = VideoDecoder::open(file, options);
+    const AVFrame *last = end ? end->lastFrame() : nullptr;
+    if (last) {
+        const int64_t length = last->pkt_duration > 0 ? last->pkt_duration : decoder->frameDuration();
+        duration = map.toMovie(last->pts + std::max<int64_t>(length, 0));
+    } else {
+        duration = countFrames() * frameDuration;
+    }
+    // However short the file says it is, its first frame is there.
+    return duration = std::max(duration, frameDuration);
+}
+
+// Whether the container indexes every frame, so that the index counts them.
+static bool indexesEveryFrame(AVFormatContext *format, AVStream *st) {
+    const char *name = format->iformat->name;
+    const bool kind = name && (strstr(name, "mov") || !strcmp(name, "avi"));
+    return kind && st->nb_frames > 0 && avformat_index_get_entries_count(st) == st->nb_frames;
+}
+
 qint64 Movie::Private::countFrames() {
     if (frameCount >= 0)
         return frameCount;
-    const AVStream *st = decoder->stream();
-    if (st->nb_frames > 0)
-        return frameCount = st->nb_frames;
-    // The container does not say: count the video packets on a reader of our own.
+    AVStream *st = decoder->stream();
     qint64 n = 0;
+    if (indexesEveryFrame(decoder->format(), st)) {
+        // All but the pre-roll that an edit list hides.
+        const int entries = avformat_index_get_entries_count(st);
+        for (int i = 0; i < entries; ++i)
+            n += !(avformat_index_get_entry(st, i)->flags & AVINDEX_DISCARD_FRAME);
+        return frameCount = std::max<qint64>(n, 1);
+    }
+    // Count the packets that give a frame shown, on a reader of our own:
+    // none before the first key frame, none hidden by an edit list, none
+    // that starts before the first frame shown.
     if (auto demuxer = Demuxer::open(file)) {
         AVFormatContext *format = demuxer->context();
         const int index = decoder->streamIndex();
@@ -178,9 +220,14 @@ qint64 Movie::Private::countFrames() {
             if (int(i) != index)
                 format->streams[i]->discard = AVDISCARD_ALL;
         PacketPtr packet = newPacket();
+        bool keySeen = false;
         while (packet && av_read_frame(format, packet.get()) >= 0) {
-            if (packet->stream_index == index && !(packet->flags & AV_PKT_FLAG_DISCARD))
-                ++n;
+            const AVPacket &p = *packet;
+            if (p.stream_index == index) {
+                keySeen = keySeen || (p.flags & AV_PKT_FLAG_KEY);
+                n += keySeen && !(p.flags & AV_PKT_FLAG_DISCARD) &&
+                     (p.pts == AV_NOPTS_VALUE || p.pts >= map.origin);
+            }
             av_packet_unref(packet.get());
         }
     }

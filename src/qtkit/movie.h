@@ -40,7 +40,9 @@ public:
     // Why the movie is not valid, in French (empty when it is).
     QString errorString() const;
 
-    // Coded picture size; ratio() is width / height, 0 when the height is 0.
+    // Picture size as shown (a portrait phone video is taller than wide; at
+    // most 8192 on a side, or the movie is not valid); ratio() is
+    // width / height, 0 when the height is 0.
     int width() const;
     int height() const;
     QSize size() const { return QSize(width(), height()); }
@@ -52,6 +54,9 @@ public:
     qint64 duration() const;     // in units
     double durationInSeconds() const;
     double frameRate() const;    // frames per second, 0 when unknown
+    // Where time 0 lies in the file's own time, in seconds: what ffmpeg's
+    // -ss takes to begin a conversion on the movie's first frame.
+    double startInFile() const;
     qint64 frameDuration() const; // one frame in units (at least 1 for a valid movie)
     // Exact number of frames: the container's count, else the video packets
     // counted once (which reads the whole file).
@@ -61,10 +66,12 @@ public:
     qint64 posterTime() const;
     void setPosterTime(qint64 time);
     // The frame whose interval holds the poster time (the last frame for a
-    // time at or past the end), at its coded size. Null when not valid.
-    QImage posterFrame();
+    // time at or past the end), upright at size(), or converted straight to
+    // the size asked for (a thumbnail never exists at full size). Null when
+    // not valid.
+    QImage posterFrame(QSize size = QSize());
     // The frame whose interval holds a time, clamped as for the poster.
-    QImage frameAt(qint64 time);
+    QImage frameAt(qint64 time, QSize size = QSize());
 
     QList<Track> tracks() const;
     bool hasAudio() const;

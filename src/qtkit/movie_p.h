@@ -15,6 +15,7 @@ struct Movie::Private {
     std::shared_ptr<detail::MediaFile> file;
     std::unique_ptr<detail::VideoDecoder> decoder; // GUI thread: posters and steps
     detail::FrameConverter converter;
+    detail::Orientation orientation;
     detail::TimeMap map;
 
     int width = 0;
@@ -22,9 +23,10 @@ struct Movie::Private {
     double sampleAspect = 1.0;
     double frameRate = 0;
     qint64 frameDuration = 0; // units
-    qint64 duration = 0;      // units
+    qint64 duration = -1;     // units; worked out on first request
     qint64 frameCount = -1;   // counted on first request
     qint64 posterTime = 0;
+    double startInFile = 0;   // seconds
     QList<Track> tracks;
     int audioStream = -1;     // the track sound plays from, -1 for none
 
@@ -36,13 +38,14 @@ struct Movie::Private {
 
     // Valid once a frame has decoded: decodes the first one when none has.
     bool valid();
-    qint64 clamp(qint64 time) const { return std::clamp<qint64>(time, 0, duration); }
+    qint64 exactDuration();
     // The frame whose interval holds a movie time (clamped to the movie).
     const AVFrame *frameAtTime(qint64 time);
-    // Its picture at coded size, kept for the next request of the same frame.
-    QImage imageOf(const AVFrame *frame);
+    // Its picture upright, at the shown size or at the size asked for, kept
+    // for the next request of the same frame at the same size.
+    QImage imageOf(const AVFrame *frame, QSize size = QSize());
     // The movie time of a frame's start, inside the movie.
-    qint64 startOf(const AVFrame *frame) const { return clamp(map.toMovie(frame->pts)); }
+    qint64 startOf(const AVFrame *frame) const { return std::max<qint64>(0, map.toMovie(frame->pts)); }
     qint64 countFrames();
 };
 

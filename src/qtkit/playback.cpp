@@ -189,6 +189,7 @@ void PlaybackWorker::run() {
         decoder->setPacketSink(audioStream, [&sound](const AVPacket *p) { sound.decode(p); });
 
     FrameConverter converter;
+    converter.setOrientation(m_setup.orientation);
     auto convert = [&](const AVFrame *frame) {
         QSize size;
         {

@@ -3,6 +3,7 @@
 // short queue (already scaled to the size they are shown at), sound into the
 // audio buffer. The GUI thread takes each picture when its time has come.
 
+#include "qtkit/frameconverter.h"
 #include "qtkit/videodecoder.h"
 
 #include <QImage>
@@ -25,6 +26,7 @@ struct PlaybackSetup {
     qint64 startTime = 0;     // movie units
     qint64 frameDuration = 1; // movie units
     QSize outputSize;         // empty: the coded size
+    Orientation orientation;  // turns the pictures upright
     // Sound: the stream, and the PCM the buffer takes (interleaved).
     int audioStream = -1;
     int audioRate = 0;

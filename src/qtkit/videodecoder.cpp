@@ -1,6 +1,7 @@
 #include "qtkit/videodecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace QtKit::detail {
@@ -10,6 +11,12 @@ namespace QtKit::detail {
 static constexpr int kMaxNonKeyFrames = 600;
 // Beyond this many frames from the key frame, frame threads pay for their delay.
 static constexpr int64_t kLongRun = 12;
+
+static std::atomic<int> s_defaultThreads{0};
+
+void VideoDecoder::setDefaultThreads(int threads) {
+    s_defaultThreads = threads;
+}
 
 int64_t TimeMap::toMovie(int64_t pts) const {
     return av_rescale_q_rnd(pts - origin, timeBase, AVRational{1, timeScale}, AV_ROUND_UP);
@@ -41,12 +48,23 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     d->m_options = options;
     if (!d->openStream(Demuxer::open(std::move(file), error), error))
         return nullptr;
-    if (options.lazyFirstFrame && d->headerOnly() && d->readOrigin())
-        return d;
+    if (options.lazyFirstFrame && d->headerOnly()) {
+        if (d->readOrigin())
+            return d;
+        // Back to the beginning to decode the first frame after all.
+        d->m_positioned = false;
+        if (!d->seekDemuxer(d->startTimestamp(), true)) {
+            if (error)
+                *error = QStringLiteral("aucune image ne peut être décodée");
+            return nullptr;
+        }
+    }
+    RefusedSizeWatch watch;
     d->m_current = d->decodeOne(INT64_MIN);
     if (!d->m_current) {
         if (error)
-            *error = QStringLiteral("aucune image ne peut être décodée");
+            *error = watch.size().isValid() ? tooBigReason(watch.size())
+                                            : QStringLiteral("aucune image ne peut être décodée");
         return nullptr;
     }
     d->m_firstPts = d->m_current->pts;
@@ -54,24 +72,46 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     return d;
 }
 
-// The start of the first key packet, then back to the beginning.
+// The start of the first frame shown, from the packets alone, then back to
+// the beginning: the earliest start among the packets of the first group of
+// pictures that shows anything (an edit list hides the pre-roll before it).
 bool VideoDecoder::readOrigin() {
+    int64_t first = AV_NOPTS_VALUE;
+    bool keySeen = false;
     for (int read = 0; read < 1000; ++read) {
         if (av_read_frame(format(), m_packet.get()) < 0)
-            return false;
-        const bool ours = m_packet->stream_index == m_streamIndex;
-        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
-        const int64_t start = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+            break;
+        const AVPacket &p = *m_packet;
+        const bool ours = p.stream_index == m_streamIndex;
+        const bool key = p.flags & AV_PKT_FLAG_KEY;
+        const bool shown = !(p.flags & AV_PKT_FLAG_DISCARD);
+        const int64_t start = p.pts;
         av_packet_unref(m_packet.get());
         if (!ours)
             continue;
-        if (!key || start == AV_NOPTS_VALUE)
-            return false;
-        m_firstPts = start;
-        m_positioned = true;
-        return seekDemuxer(start, true);
+        if (!keySeen && !key)
+            return false; // a stream that does not start on a key frame: decode to know
+        keySeen = true;
+        if (key && first != AV_NOPTS_VALUE)
+            break;
+        if (shown) {
+            if (start == AV_NOPTS_VALUE)
+                return false;
+            first = first == AV_NOPTS_VALUE ? start : std::min(first, start);
+        }
     }
-    return false;
+    if (first == AV_NOPTS_VALUE)
+        return false;
+    m_firstPts = first;
+    m_positioned = true;
+    return seekDemuxer(first, true);
+}
+
+int64_t VideoDecoder::startTimestamp() const {
+    const AVStream *st = stream();
+    if (const AVIndexEntry *e = avformat_index_get_entries_count(st) > 0 ? avformat_index_get_entry(const_cast<AVStream *>(st), 0) : nullptr)
+        return e->timestamp;
+    return st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
 }
 
 bool VideoDecoder::decodes() {
@@ -91,6 +131,9 @@ bool VideoDecoder::openStream(std::unique_ptr<Demuxer> demuxer, QString *error) 
     if (m_streamIndex < 0)
         return fail(QStringLiteral("pas de piste vidéo lisible"));
     AVStream *st = stream();
+    const QSize coded(st->codecpar->width, st->codecpar->height);
+    if (coded.width() > kMaxSide || coded.height() > kMaxSide)
+        return fail(tooBigReason(coded));
     // Only the chosen stream and the one the sink wants are read in full.
     for (unsigned i = 0; i < format()->nb_streams; ++i)
         if (int(i) != m_streamIndex && int(i) != m_sinkStream)
@@ -139,11 +182,16 @@ CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return nullptr;
     ctx->pkt_timebase = st->time_base;
-    int threads = m_options.threads;
+    int threads = m_options.threads > 0 ? m_options.threads : s_defaultThreads.load();
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     ctx->thread_count = threads;
+    // Each frame thread holds pictures of its own: beyond 4K that is too much memory.
+    const int64_t pixels = int64_t(st->codecpar->width) * st->codecpar->height;
+    if (pixels > int64_t(4096) * 2304)
+        frameThreads = false;
     ctx->thread_type = frameThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
+    ctx->max_pixels = int64_t(kMaxSide) * kMaxSide;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
     return ctx;
@@ -200,7 +248,7 @@ void VideoDecoder::resetPosition() {
     m_pending.reset();
     m_atEnd = false;
     m_inputDone = false;
-    m_needKey = true;
+    m_keySent = false;
     m_skippedNonKey = 0;
     m_lastPts = AV_NOPTS_VALUE;
 }
@@ -215,18 +263,10 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             int64_t pts = frame->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE)
                 pts = frame->pts;
-            const bool key = frame->key_frame || frame->pict_type == AV_PICTURE_TYPE_I;
-            // No key frame for long: read from the start, the stream has none
-            // to give (it refreshes gradually); after a seek, this place is wrong.
-            const bool lost = m_skippedNonKey >= kMaxNonKeyFrames;
-            if (lost && m_needKey && !m_fromStart)
-                return nullptr;
-            if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !lost && !m_fromStart) {
+            if (pts == AV_NOPTS_VALUE && m_lastPts == AV_NOPTS_VALUE && m_positioned && !m_fromStart) {
                 // Just after a seek a frame without a time cannot be placed:
                 // wait for one that has a time. Read from the start, it is
                 // the first frame.
-                m_needKey = m_needKey && !key;
-                ++m_skippedNonKey;
                 av_frame_unref(frame.get());
                 continue;
             }
@@ -236,16 +276,6 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
                                                   : m_lastPts + std::max<int64_t>(1, m_frameDuration);
             m_lastPts = pts;
             frame->pts = pts;
-            // Past the time sought without a key frame: this seek landed too
-            // late, and reading on will not help.
-            if (m_needKey && !key && !m_fromStart && target != INT64_MIN && pts > target)
-                return nullptr;
-            if (m_needKey && !key && !lost) {
-                ++m_skippedNonKey;
-                av_frame_unref(frame.get());
-                continue;
-            }
-            m_needKey = false;
             ++m_framesDecoded;
             return frame;
         }
@@ -258,13 +288,33 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             continue;
         }
         if (m_packet->stream_index == m_streamIndex) {
+            const int64_t p = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+            if (!m_keySent && !(m_packet->flags & AV_PKT_FLAG_KEY)) {
+                // Pictures before the first key frame have nothing to be built
+                // on: ffmpeg shows none of them either. A stream that has no
+                // key frame at all (it refreshes gradually) is shown from
+                // wherever it starts; after a seek, this place is wrong, and
+                // so it is when the frames met already pass the time sought.
+                const bool keyless = m_skippedNonKey >= kMaxNonKeyFrames;
+                const bool late = target != INT64_MIN && p != AV_NOPTS_VALUE && p > target;
+                if (!keyless || !m_fromStart) {
+                    ++m_skippedNonKey;
+                    av_packet_unref(m_packet.get());
+                    if (!m_fromStart && (keyless || late))
+                        return nullptr;
+                    continue;
+                }
+            }
+            m_keySent = true;
             // On the way to a time, pictures that nothing refers to and that end
             // well before it need not be decoded at all.
-            const int64_t p = m_packet->pts;
-            const bool skippable = m_canSkip && target != INT64_MIN && p != AV_NOPTS_VALUE &&
-                                   p <= target - 2 * m_frameDuration;
+            const bool skippable = m_canSkip && target != INT64_MIN && m_packet->pts != AV_NOPTS_VALUE &&
+                                   m_packet->pts <= target - 2 * m_frameDuration;
             m_codec->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            avcodec_send_packet(m_codec, m_packet.get()); // a damaged packet is simply lost
+            // A damaged packet is simply lost; the pictures of packets the
+            // container marks as discarded (the pre-roll of an edit list) are
+            // decoded as references and never handed out.
+            avcodec_send_packet(m_codec, m_packet.get());
         } else if (m_sink && m_packet->stream_index == m_sinkStream) {
             m_sink(m_packet.get());
         }

@@ -49,6 +49,10 @@ public:
     // and decodes its first frame (unless lazyFirstFrame applies). Null, with a
     // French reason, when there is no such stream, no decoder for it, or no
     // frame can be decoded.
+    // The threads of decoders whose options leave it open (0: as many as the
+    // machine has, up to 8); benchmarks compare single-threaded decoding.
+    static void setDefaultThreads(int threads);
+
     static std::unique_ptr<VideoDecoder> open(std::shared_ptr<MediaFile> file, const Options &options,
                                               QString *error = nullptr);
     ~VideoDecoder();
@@ -96,6 +100,7 @@ private:
     VideoDecoder() = default;
     bool openStream(std::unique_ptr<Demuxer> demuxer, QString *error);
     bool readOrigin();
+    int64_t startTimestamp() const; // of the stream's first packet, for a seek back to it
     CodecContextPtr openCodec(bool frameThreads) const;
     void useCodec(bool frameThreads);
     int64_t framesToDecode(int64_t target) const;
@@ -124,8 +129,8 @@ private:
     FramePtr m_pending;        // decoded one frame ahead while looking for a time
     bool m_atEnd = false;      // no frame after m_current / m_pending
     bool m_inputDone = false;  // the codec has been told the stream ended
-    bool m_needKey = true;     // after a seek, frames before a key frame are not shown
-    int m_skippedNonKey = 0;
+    bool m_keySent = false;    // a key frame has gone to the codec since the last reset
+    int m_skippedNonKey = 0;   // packets before it, never decoded
     int64_t m_lastPts = AV_NOPTS_VALUE;
 
     int m_sinkStream = -1;

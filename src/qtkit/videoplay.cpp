@@ -170,6 +170,7 @@ void VideoPlay::startPlaying() {
     setup.startTime = m_time;
     setup.frameDuration = d->frameDuration;
     setup.outputSize = outputSize();
+    setup.orientation = d->orientation;
     if (m_soundEnabled && m_rate == 1.0 && d->audioStream >= 0) {
         const QAudioDevice device = AudioOutput::outputDevice();
         if (!device.isNull()) {
@@ -333,7 +334,9 @@ void VideoPlay::scheduleRefresh() {
 void VideoPlay::refresh() {
     if (m_playing || (!m_view && !m_fullScreen))
         return;
-    showImage(frame());
+    // Straight at the size shown: a huge picture is never made at full size.
+    Movie::Private *d = m_movie->d_func();
+    showImage(isValid() ? d->imageOf(d->frameAtTime(m_time), outputSize()) : QImage());
 }
 
 void VideoPlay::showImage(const QImage &image) {

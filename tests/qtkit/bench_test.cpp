@@ -13,6 +13,7 @@
 #include "support/temphome.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -146,4 +147,94 @@ TEST_F(Bench, DISABLED_Playback1080p25ForTenSeconds) {
                     size.width(), size.height(), wall, player.videoPlay()->droppedFrames());
         EXPECT_LT(wall, 11.0);
     }
+}
+
+namespace {
+
+struct ContainerClip {
+    const char *container; // as the table names it
+    TestSupport::ClipSpec spec;
+};
+
+// One clip of each kind of file a camera, a DVD or an encoder gives, long
+// enough that the poster lies well inside it.
+std::vector<ContainerClip> containerClips() {
+    auto spec = [](const char *name, const char *container, int w, int h, double seconds, QStringList options,
+                   const char *codec = "") {
+        TestSupport::ClipSpec s;
+        s.name = QStringLiteral("bench-") + QLatin1String(name);
+        s.container = QLatin1String(container);
+        s.width = w;
+        s.height = h;
+        s.duration = seconds;
+        s.videoCodec = QLatin1String(codec);
+        s.extraOutputOptions = options;
+        return s;
+    };
+    const QStringList phone{QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+                            QStringLiteral("30"), QStringLiteral("-b:v"), QStringLiteral("8M")};
+    // AVCHD: 1080i, B-frames, short groups of pictures, high bitrate.
+    const QStringList avchd{QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+                            QStringLiteral("12"), QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-b:v"),
+                            QStringLiteral("15M")};
+    std::vector<ContainerClip> clips = {
+        {"MP4", spec("mp4", "mp4", 1920, 1080, 20, phone)},
+        {"MOV", spec("mov", "mov", 1920, 1080, 20, phone)},
+        {"MTS", spec("mts", "m2ts", 1920, 1080, 20, avchd)},
+        {"M2TS", spec("m2ts-40s", "m2ts", 1920, 1080, 40, avchd)},
+        {"MPEG-PS", spec("ps", "mpg", 720, 576, 20,
+                         {QStringLiteral("-g"), QStringLiteral("15"), QStringLiteral("-bf"), QStringLiteral("2"),
+                          QStringLiteral("-b:v"), QStringLiteral("6M")})},
+        {"DV", spec("dv", "dv", 720, 576, 20, {})},
+        {"MKV", spec("mkv", "mkv", 1920, 1080, 20, phone)},
+        {"AVI", spec("avi", "avi", 1280, 720, 20,
+                     {QStringLiteral("-vtag"), QStringLiteral("XVID"), QStringLiteral("-bf"), QStringLiteral("2"),
+                      QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-q:v"), QStringLiteral("4")})},
+    };
+    for (ContainerClip &c : clips)
+        c.spec.interlaced = c.spec.container == QLatin1String("m2ts"); // AVCHD is 1080i
+    return clips;
+}
+
+} // namespace
+
+// Opening a file and showing its poster frame, as the import does (isValid,
+// then the poster), against an ffmpeg process giving the same frame, both
+// decoding on one thread.
+TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    QtKit::detail::VideoDecoder::setDefaultThreads(1);
+    std::printf("| Container | Poster at | Ours | ffmpeg | Ratio |\n|---|---|---|---|---|\n");
+    for (const ContainerClip &c : containerClips()) {
+        const QString path = TestSupport::makeClip(c.spec);
+        ASSERT_FALSE(path.isEmpty());
+        for (double at : {0.0, c.spec.duration / 2 + 0.3}) {
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < 7; ++i) {
+                QElapsedTimer t;
+                t.start();
+                Movie movie(path);
+                ASSERT_TRUE(movie.isValid()) << c.container;
+                movie.setPosterTime(qint64(at * movie.timeScale()));
+                const QImage poster = movie.posterFrame();
+                ours.push_back(t.nsecsElapsed() / 1e6);
+                ASSERT_FALSE(poster.isNull()) << c.container;
+
+                QProcess p;
+                t.restart();
+                p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
+                                 QStringLiteral("1"), QStringLiteral("-ss"), QString::number(at), QStringLiteral("-i"),
+                                 path, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                 QStringLiteral("null"), QStringLiteral("-")});
+                ASSERT_TRUE(p.waitForFinished(60000));
+                theirs.push_back(t.nsecsElapsed() / 1e6);
+                ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            }
+            std::printf("| %s | %.1f s | %.1f ms | %.1f ms | ×%.1f |\n", c.container, at, median(ours),
+                        median(theirs), median(theirs) / median(ours));
+            std::fflush(stdout);
+        }
+    }
+    QtKit::detail::VideoDecoder::setDefaultThreads(0);
 }
