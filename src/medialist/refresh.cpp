@@ -6,6 +6,7 @@
 #include "framework/folderitem.h"
 #include "framework/specialfolders.h"
 #include "framework/text.h"
+#include "medialist/addpicture.h"
 #include "medialist/joblistview.h"
 #include "medialist/thumbnail.h"
 

@@ -1,15 +1,12 @@
 #pragma once
 // Thumbnails of the job list, made by ffmpeg: one frame, 64 pixels high, as
-// wide as the source's aspect ratio gives, rounded down to an even width.
+// wide as the source's aspect ratio gives, rounded down to an even width
+// (ThumbnailWidth, medialist/addpicture.h).
 
 #include <QImage>
 #include <QString>
 
 namespace Module1 {
-
-// 64 x aspect, fraction dropped, made even; an aspect of 0 (mediainfo had
-// none) counts as 4:3.
-int ThumbnailWidth(double aspect);
 
 // The ffmpeg command that writes one frame of a file, sized width x 64, as a
 // JPEG picture to out (both plain paths).

@@ -1,6 +1,7 @@
 #include "joblistfixture.h"
 
 #include "app/windowthread.h"
+#include "medialist/addpicture.h"
 #include "medialist/mediasummary.h"
 #include "medialist/thumbnail.h"
 #include "support/clips.h"
