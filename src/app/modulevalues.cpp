@@ -1,5 +1,7 @@
 #include "app/modulevalues.h"
 
+#include "medialist/settingsclipboard.h"
+
 namespace Module1 {
 
 std::array<QString, 15> resolutions;
@@ -10,6 +12,7 @@ void _InitModuleValues() {
     resolutions.fill(QString());
     ViewQtprefs = false;
     mode_preview = 1;
+    Copy_Infofile = Infofile();
 }
 
 } // namespace Module1

@@ -16,7 +16,8 @@ extern bool ViewQtprefs;
 // The preview window's fast-preview mode.
 extern int32_t mode_preview;
 
-// Start-up values: empty resolutions, no pending dialog, preview mode 1.
+// Start-up values: empty resolutions, no pending dialog, preview mode 1, an
+// empty settings clipboard.
 void _InitModuleValues();
 
 } // namespace Module1

@@ -9,6 +9,7 @@
 #include "engine/encode.h"
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
+#include "medialist/settingsclipboard.h"
 
 #include <QApplication>
 
@@ -134,18 +135,8 @@ bool Vantrelo::_FichierQuitter_Action() {
     return true;
 }
 
-bool Vantrelo::_AffichagePetit_Action() { return true; }
-bool Vantrelo::_AffichageMoyen_Action() { return true; }
-bool Vantrelo::_AffichageGrand_Action() { return true; }
-bool Vantrelo::_EditionSupprimersélection_Action() { return true; }
-bool Vantrelo::_EditionSupprimertout_Action() { return true; }
-bool Vantrelo::_EditSelectAll_Action() { return true; }
-bool Vantrelo::_EditionToutdéselectionner_Action() { return true; }
 bool Vantrelo::_OutilsExporterXML_Action() { return true; }
-bool Vantrelo::_appmn_editRafraichir_Action() { return true; }
 bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
-bool Vantrelo::_ParamètresColler_Action() { return true; }
-bool Vantrelo::_ParamètresCopier_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérersélection_Action() { return true; }
 bool Vantrelo::_PrévisualisationGénérertout_Action() { return true; }
 
@@ -199,4 +190,76 @@ bool Vantrelo::_ParamètresEditer_Action() {
 
 bool Vantrelo::_ParamètresCouper_Action() {
     return Window1::instance()->ListBox1->ListIndex() >= 0;
+}
+
+// ---- The job list's commands ----------------------------------------------
+
+namespace {
+
+// Row heights of "Petit", "Moyen" and "Grand"; the painting follows them.
+bool setRowHeight(int pixels) {
+    Window1::instance()->ListBox1->SetDefaultRowHeight(pixels);
+    return true;
+}
+
+// Ticks (or unticks) every row; the selection stays as it is.
+bool tickAll(bool ticked) {
+    FileListModel *rows = Window1::instance()->ListBox1->Rows();
+    for (int r = 0; r < rows->ListCount(); ++r)
+        rows->SetTicked(r, ticked);
+    return true;
+}
+
+} // namespace
+
+bool Vantrelo::_AffichagePetit_Action() { return setRowHeight(32); }
+bool Vantrelo::_AffichageMoyen_Action() { return setRowHeight(48); }
+bool Vantrelo::_AffichageGrand_Action() { return setRowHeight(64); }
+bool Vantrelo::_EditSelectAll_Action() { return tickAll(true); }
+bool Vantrelo::_EditionToutdéselectionner_Action() { return tickAll(false); }
+
+// Removes the first selected row alone, and selects the row above it (or
+// the new first row).
+bool Vantrelo::_EditionSupprimersélection_Action() {
+    JobListView *list = Window1::instance()->ListBox1;
+    const int i = list->ListIndex();
+    if (i < 0)
+        return true;
+    list->Rows()->RemoveRow(i);
+    if (i - 1 >= 0)
+        list->SetListIndex(i - 1);
+    else if (list->Rows()->ListCount() > 0)
+        list->SetListIndex(0);
+    return true;
+}
+
+// Every row goes; no file on disk is touched.
+bool Vantrelo::_EditionSupprimertout_Action() {
+    Window1::instance()->ListBox1->Rows()->DeleteAllRows();
+    return true;
+}
+
+// A refresh still under way is left to finish; the command then does nothing.
+bool Vantrelo::_appmn_editRafraichir_Action() {
+    Window1::instance()->StartThread1();
+    return true;
+}
+
+bool Vantrelo::_ParamètresCopier_Action() {
+    JobListView *list = Window1::instance()->ListBox1;
+    if (list->SelCount() > 0)
+        Module1::CopySettings(*list->Rows(), list->ListIndex());
+    return true;
+}
+
+// Pastes into every selected row, ticked or not.
+bool Vantrelo::_ParamètresColler_Action() {
+    JobListView *list = Window1::instance()->ListBox1;
+    if (list->SelCount() == 0 || !Module1::ClipboardHoldsSettings())
+        return true;
+    FileListModel *rows = list->Rows();
+    for (int r = 0; r < rows->ListCount(); ++r)
+        if (list->Selected(r))
+            Module1::PasteSettings(*rows, r);
+    return true;
 }

@@ -9,7 +9,10 @@
 // stands where the layout table (window1_layout.h) puts it, in content
 // coordinates, whatever group or page holds it.
 
+#include "medialist/refresh.h"
 #include "qtkit/movieplayer.h"
+
+#include <QList>
 
 #include <QMainWindow>
 #include <QString>
@@ -172,6 +175,14 @@ public:
     // and returns false.
     bool ismodeauto();
 
+    // Fills the media-information tree for the job list's selected row.
+    void View_infomedia();
+    // "Rafraichir": starts the refresh thread on the ticked rows; false (and
+    // nothing started) while a refresh is still under way.
+    bool StartThread1();
+    // The selected row's own video bitrate, through the bitrate calculator.
+    void DefineRowBitrate(int row);
+
     // The rows of the video codec popup for a list of ffmpeg's video
     // encoders: "Automatique", then the codec names those encoders provide.
     static QStringList VideoCodecRows(const QStringList &encoders);
@@ -271,6 +282,9 @@ private:
     void bindHandlers();
 
     QWidget *m_content = nullptr;
+    // What the refresh thread works on, taken on the GUI thread at its start.
+    QList<Module1::RefreshRowJob> m_refreshJobs;
+    QString m_refreshFfmpeg;
     QString m_dropTypes; // empty: no file drops
     static Window1 *s_instance;
 };

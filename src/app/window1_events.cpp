@@ -220,7 +220,9 @@ void Window1::bindHandlers() {
     connect(x264_VideoBitrate_lbl, &LinkLabel::SingleClick, this,
             &Window1::x264_VideoBitrate_lbl_SingleClick);
     click(BevelButton15, &Window1::BevelButton15_Action);
-    // Media information list
+    // Media information list: a double-click opens or closes a folder
+    // through its handler alone.
+    Listbox2->setExpandsOnDoubleClick(false);
     connect(Listbox2, &QTreeWidget::itemDoubleClicked, this, [this] { Listbox2_DoubleClick(); });
     connect(Listbox2, &QTreeWidget::itemExpanded, this, &Window1::Listbox2_ExpandRow);
 }

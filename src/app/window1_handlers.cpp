@@ -20,11 +20,6 @@ void Window1::BevelButton14_Action() {}
 void Window1::Btn_Copy_Action() {}
 void Window1::Timer1_Action() {}
 void Window1::ListBox1_DoubleClick() {}
-bool Window1::ListBox1_CellTextPaint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) { return false; }
-bool Window1::ListBox1_KeyDown(const QString &) { return false; }
-void Window1::ListBox1_Change() {}
-bool Window1::ListBox1_ConstructContextualMenu(QMenu *, int, int) { return false; }
-bool Window1::ListBox1_ContextualMenuAction(QAction *) { return false; }
 void Window1::PopupMenu3_Open() {}
 void Window1::PopupMenu6_Open() {}
 // The exporter's settings text arrives here later; opening leaves it empty.
@@ -61,7 +56,4 @@ void Window1::x264_modeQP_ValueChanged() {
     x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
 }
 void Window1::x264_VideoBitrate_lbl_SingleClick(const QString &) {}
-void Window1::Listbox2_DoubleClick() {}
-void Window1::Listbox2_ExpandRow(QTreeWidgetItem *) {}
-void Window1::Thread1_Run() {}
 void Window1::RefreshPicThread_Run() {}

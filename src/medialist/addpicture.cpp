@@ -1,4 +1,5 @@
 #include "medialist/addpicture.h"
+#include "medialist/thumbnail.h"
 
 #include "core/helpers.h"
 #include "core/prefs.h"
@@ -47,14 +48,7 @@ const QString kVideoStreams = QStringLiteral(
 constexpr int kThumbHeight = 64;
 
 QImage ffmpegThumbnail(const QString &posixPath, int width, const QString &picture) {
-    const QString command = get_cmd_soft(QStringLiteral("ffmpeg")) + QStringLiteral(" -y -i ") + Quote(posixPath) +
-                            QStringLiteral(" -s ") + QStringLiteral("%1x%2").arg(width).arg(kThumbHeight) +
-                            QStringLiteral(" -vframes 1 -f mjpeg ") + Quote(picture);
-    Framework::Shell::Run(command);
-    QImage image;
-    if (QFileInfo(picture).isFile())
-        image.load(picture);
-    return image;
+    return MakeFfmpegThumbnail(get_cmd_soft(QStringLiteral("ffmpeg")), posixPath, width, picture);
 }
 
 // The answer mediainfo gives for one field of a one-stream section: the

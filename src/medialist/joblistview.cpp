@@ -112,9 +112,13 @@ JobListDelegate::JobListDelegate(JobListView *view) : QStyledItemDelegate(view),
 
 void JobListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const {
-    const auto &custom = m_view->cellPainter();
-    if (!custom || !custom(painter, option, index))
-        QStyledItemDelegate::paint(painter, option, index);
+    QStyledItemDelegate::paint(painter, option, index);
+    if (const auto &custom = m_view->cellPainter()) {
+        painter->save();
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+        custom(painter, option, index);
+        painter->restore();
+    }
     painter->save();
     QPen pen(option.palette.color(QPalette::Mid));
     pen.setStyle(Qt::DotLine);
@@ -123,6 +127,21 @@ void JobListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const int y = option.rect.bottom();
     painter->drawLine(option.rect.left(), y, option.rect.right(), y);
     painter->restore();
+}
+
+void JobListDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_view->cellPainter()) {
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+    }
+}
+
+bool JobListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                  const QStyleOptionViewItem &option, const QModelIndex &index) {
+    if (event->type() == QEvent::KeyPress)
+        return false;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 QSize JobListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {

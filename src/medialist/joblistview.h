@@ -30,8 +30,8 @@ public:
     // that column as it is.
     void SetColumnWidths(const QString &widths);
 
-    // Custom painting of a cell: returns true when it painted the cell, so
-    // that the default painting is skipped.
+    // Custom painting of a cell, drawn over the list's own painting of it
+    // (background, tick box and text); returns true when it drew anything.
     using CellPainter = std::function<bool(QPainter *, const QStyleOptionViewItem &, const QModelIndex &)>;
     void SetCellPainter(CellPainter painter) { m_cellPainter = std::move(painter); }
     const CellPainter &cellPainter() const { return m_cellPainter; }
@@ -56,6 +56,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The tick box follows the mouse only: keys that tick rows are the
+    // window's to handle.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+protected:
+    // With a cell painter, the thumbnail is the painter's to draw.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     JobListView *m_view;

@@ -1,0 +1,87 @@
+#include "medialist/refresh.h"
+
+#include "app/window1.h"
+#include "app/windowthread.h"
+#include "core/tools.h"
+#include "framework/folderitem.h"
+#include "framework/specialfolders.h"
+#include "framework/text.h"
+#include "medialist/addpicture.h"
+#include "medialist/joblistview.h"
+#include "medialist/thumbnail.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace Module1 {
+
+QString QuickSummary(const QString &source) {
+    static const char *const templates[] = {
+        "General;%Format%",         "Video;%Width%",
+        "Video;%Height%",           "Video;%Width% x %Height%",
+        "General;%Duration_String3%", "Video;%AspectRatio_String%",
+        "Audio;%Format%",
+    };
+    QStringList fields;
+    for (const char *t : templates)
+        fields << get_mediainfo(source, QString::fromLatin1(t));
+    return fields.join(QLatin1Char('*'));
+}
+
+RefreshRowResult RefreshRow(const QString &ffmpeg, const RefreshRowJob &job, const QString &tmpPicture) {
+    RefreshRowResult result;
+    result.guid = job.guid;
+    const double aspect = Framework::Text::Val(get_mediainfo(job.source, QStringLiteral("Video;%AspectRatio%")));
+    result.thumbnail = MakeFfmpegThumbnail(ffmpeg, job.source, ThumbnailWidth(aspect), tmpPicture);
+    result.summary = QuickSummary(job.source);
+    return result;
+}
+
+} // namespace Module1
+
+// "Rafraichir": takes the ticked rows as they stand now and starts the
+// refresh thread on them. A refresh already under way is left to finish.
+bool Window1::StartThread1() {
+    if (Thread1->isRunning())
+        return false;
+    m_refreshJobs.clear();
+    const FileListModel *rows = ListBox1->Rows();
+    for (int i = 0; i < rows->ListCount(); ++i) {
+        if (!rows->Ticked(i))
+            continue;
+        const QString source = Framework::GetFolderItem(rows->SourcePath(i));
+        // A row whose file cannot be located is left as it is.
+        if (source.isEmpty())
+            continue;
+        m_refreshJobs.append({rows->RowGuid(i), source});
+    }
+    m_refreshFfmpeg = Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
+    Thread1->start(QThread::LowPriority);
+    return true;
+}
+
+void Window1::Thread1_Run() {
+    // A picture file of this run's own: an import or another program writing
+    // "image.jpg" at the same time cannot mix up the pictures.
+    QTemporaryDir work(QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("refresh-XXXXXX")));
+    if (!work.isValid())
+        return;
+    const QString picture = work.filePath(QStringLiteral("image.jpg"));
+    for (const Module1::RefreshRowJob &job : std::as_const(m_refreshJobs)) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
+        Module1::RefreshRowResult result = Module1::RefreshRow(m_refreshFfmpeg, job, picture);
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result)] {
+                FileListModel *rows = ListBox1->Rows();
+                const int row = rows->RowOfGuid(result.guid);
+                if (row < 0)
+                    return;
+                if (!result.thumbnail.isNull())
+                    rows->SetThumbnail(row, result.thumbnail);
+                rows->SetMediaSummary(row, result.summary);
+            },
+            Qt::QueuedConnection);
+    }
+}
