@@ -23,9 +23,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
 
 using QtKitTest::frameNumberOf;
 
@@ -71,7 +75,12 @@ protected:
     static void key(Cutwnd &cut, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {}) {
         QKeyEvent press(QEvent::KeyPress, k, mods, text);
         QApplication::sendEvent(&cut, &press);
+        // The application remembers the modifiers of the last key event: let go of them.
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(&cut, &release);
     }
+    // Answers the windows' dialogs and holds the keyboard state at none.
+    TestSupport::ScriptedDialogs scripted;
     Window1 *w = nullptr;
     FileListModel *rows = nullptr;
 };
@@ -274,9 +283,9 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
 }
 
 TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
-    TestSupport::ScriptedDialogs dialogs;
+    TestSupport::ScriptedDialogs &dialogs = scripted;
     {
-        const int i = w->Codec_video->findText(QStringLiteral("H.264"));
+        const int i = w->Codec_video->findText(QStringLiteral("x264"));
         ASSERT_GE(i, 0);
         w->Codec_video->setCurrentIndex(i);
         const int a = w->Codec_audio->findText(QStringLiteral("AAC"));
