@@ -6,10 +6,13 @@
 #include "app/modulevalues.h"
 #include "app/window1.h"
 #include "core/setup.h"
+#include "cut/cutwnd.h"
 #include "engine/encode.h"
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
 #include "medialist/settingsclipboard.h"
+
+#include "qtkit/movieplayer.h"
 
 #include <QApplication>
 
@@ -189,7 +192,18 @@ bool Vantrelo::_ParamètresEditer_Action() {
 }
 
 bool Vantrelo::_ParamètresCouper_Action() {
-    return Window1::instance()->ListBox1->ListIndex() >= 0;
+    Window1 *w = Window1::instance();
+    if (w->ListBox1->ListIndex() < 0)
+        return false;
+    // The main window's movie is stopped and put away before the cut window plays.
+    if (w->MoviePlayer1) {
+        w->MoviePlayer1->stop();
+        w->MoviePlayer1->setMovie(nullptr);
+    }
+    Cutwnd cut(w);
+    cut.Constructor(w->ListBox1);
+    cut.exec();
+    return true;
 }
 
 // ---- The job list's commands ----------------------------------------------

@@ -258,6 +258,11 @@ TEST_F(MenuBarTest, EditAndCutAreNotHandledWithoutASelectedRow) {
     w->ListBox1->Rows()->AddRow(row);
     w->ListBox1->SetListIndex(0);
     EXPECT_TRUE(App()->_ParamètresEditer_Action());
+    // With a row, "Couper" opens the cut window modally: close it when it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     EXPECT_TRUE(App()->_ParamètresCouper_Action());
     // The other handlers report the command handled.
     EXPECT_TRUE(App()->_EditSelectAll_Action());

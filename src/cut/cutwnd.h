@@ -1,0 +1,95 @@
+#pragma once
+// The cut window: plays the source of one job-list row, sets an in and an
+// out mark on it and, with "Modifier", stores the span to keep as the row's
+// cut ranges. Made anew for each use and shown modally.
+
+#include "qtkit/timerange.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class JobListView;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace QtKit {
+class VideoPlay;
+}
+
+class Cutwnd : public QDialog {
+    Q_OBJECT
+public:
+    explicit Cutwnd(QWidget *parent = nullptr);
+    ~Cutwnd() override;
+
+    // Opens the selected row of the list and its movie.
+    void Constructor(JobListView *list);
+    // Sets the slider and the time entry from the movie's current time.
+    void UpdateSlider();
+    // One key, as typed; Command is the Control key here.
+    void Keypressed(const QString &key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    QWidget *Canvas1 = nullptr;
+    QProgressBar *Pbar = nullptr;
+    QPushButton *BevelButton1 = nullptr; // "Annuler"
+    QSlider *Slider1 = nullptr;
+    QToolButton *BevelButton2 = nullptr; // in mark
+    QLineEdit *TextField1 = nullptr;
+    QToolButton *BevelButton3 = nullptr; // out mark
+    QLineEdit *TextField2 = nullptr;
+    QToolButton *BevelButton4 = nullptr; // remove from the range list
+    QListWidget *Listbox1 = nullptr;
+    QToolButton *BevelButton5 = nullptr; // add to the range list
+    QWidget *Canvas2 = nullptr;          // timeline bar
+    QPushButton *BevelButton6 = nullptr; // "Modifier"
+    QTimer Timer1;
+    QToolButton *BevelButton7 = nullptr; // go to start / end
+    QLineEdit *TextField4 = nullptr;     // time entry
+
+    QString activefile;
+    QString Source;
+    std::unique_ptr<QtKit::VideoPlay> mMoviePlayer;
+    bool noslider = false;
+    std::optional<QTPlgTimeRange64> Local_range;
+
+    // The ranges of the hidden range list (row tags).
+    QList<QTPlgTimeRange64> listRanges() const { return m_listRanges; }
+    // Paints the timeline bar (public so tests can read it back).
+    void Canvas2_Paint(class QPainter &g, int w, int h) const;
+
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+    void BevelButton4_Action();
+    void BevelButton5_Action();
+    void BevelButton6_Action();
+    void BevelButton7_Action(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Slider1_ValueChanged();
+    void Timer1_Action();
+    void TextField4_LostFocus();
+    void Listbox1_DoubleClick();
+    void Event_MouseDown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    void showRange();
+    void moveTo(qint64 time);
+    void releaseMovie();
+
+    JobListView *m_list = nullptr;
+    QString m_guid;
+    QList<QTPlgTimeRange64> m_listRanges;
+};

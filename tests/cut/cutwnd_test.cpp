@@ -1,0 +1,333 @@
+// The cut window driven headless on a clip whose every frame shows its
+// number: opening rows of each kind, the keys, the marks, the stored range,
+// the time entry, and a real conversion that keeps exactly the marked span.
+#include "cut/cuttime.h"
+#include "cut/cutwnd.h"
+
+#include "../qtkit/knownclips.h"
+#include "app/window1.h"
+#include "core/helpers.h"
+#include "engine/encode.h"
+#include "framework/quoting.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "preview/previewfolder.h"
+#include "qtkit/videoplay.h"
+#include "support/appfixture.h"
+#include "support/clips.h"
+#include "support/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QApplication>
+#include <QKeyEvent>
+
+using QtKitTest::frameNumberOf;
+
+namespace {
+
+// 25 frames a second, 4 s, frame n painted in the colour of n.
+QtKitTest::KnownClip numbered() {
+    QtKitTest::KnownClip c;
+    c.name = QStringLiteral("cutnumbered");
+    c.container = QStringLiteral("mp4");
+    c.duration = 4.0;
+    c.audioStreams = 1;
+    return c;
+}
+
+class CutwndTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        w = openWindow();
+        rows = w->ListBox1->Rows();
+        rows->DeleteAllRows();
+    }
+    int addRow(const QString &src, double durationMs, QList<QTPlgTimeRange64> cuts = {}) {
+        FileListRow r;
+        r.SourcePath = Framework::ShellPath(src);
+        r.DestinationPath = Framework::ShellPath(home().path(QStringLiteral("sorties/out.mp4")));
+        r.Info.Guid = QStringLiteral("%1").arg(rows->ListCount() + 7, 36, 10, QLatin1Char('0'));
+        r.RowGuid = r.Info.Guid;
+        r.Info.DurationMs = durationMs;
+        r.CutRanges = cuts;
+        const int i = rows->AddRow(r);
+        w->ListBox1->SetListIndex(i);
+        return i;
+    }
+    // Opens the window on the selected row.
+    std::unique_ptr<Cutwnd> open() {
+        auto cut = std::make_unique<Cutwnd>(w);
+        cut->Constructor(w->ListBox1);
+        return cut;
+    }
+    static int frameOf(Cutwnd &cut) { return frameNumberOf(cut.mMoviePlayer->frame()); }
+    static void key(Cutwnd &cut, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QApplication::sendEvent(&cut, &press);
+        // The application remembers the modifiers of the last key event: let go of them.
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(&cut, &release);
+    }
+    // Answers the windows' dialogs and holds the keyboard state at none.
+    TestSupport::ScriptedDialogs scripted;
+    Window1 *w = nullptr;
+    FileListModel *rows = nullptr;
+};
+
+TEST(CutTimeParse, EntriesReadAsSeconds) {
+    struct Case { const char *text; std::optional<double> seconds; };
+    const Case cases[] = {
+        {"00:00:10.5", 10.5},      {"0:0:10,5", 10.5},  {"1:2:3.4", 3723.4},
+        {"à 00:00:10.5 env.", 10.5}, {"01:02:03.4567", 3723.456},
+        {"100:00:00.0", 0.0},      {"90", 90.0},        {"00:01:30", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto got = CutTime::ParseEntry(QString::fromUtf8(c.text));
+        ASSERT_EQ(got.has_value(), c.seconds.has_value()) << c.text;
+        if (got)
+            EXPECT_NEAR(*got, *c.seconds, 1e-9) << c.text;
+    }
+}
+
+TEST_F(CutwndTest, WindowLooksAsLaidOut) {
+    Cutwnd cut(w);
+    EXPECT_EQ(cut.windowTitle(), QStringLiteral("Couper"));
+    EXPECT_EQ(cut.size(), QSize(859, 466));
+    EXPECT_EQ(cut.windowModality(), Qt::ApplicationModal); // from construction on
+    EXPECT_EQ(cut.BevelButton1->text(), QStringLiteral("Annuler"));
+    EXPECT_EQ(cut.BevelButton6->text(), QStringLiteral("Modifier"));
+    EXPECT_EQ(cut.Slider1->maximum(), 100);
+    EXPECT_TRUE(cut.Pbar->isHidden());
+    EXPECT_TRUE(cut.Listbox1->isHidden());
+    EXPECT_TRUE(cut.BevelButton4->isHidden());
+    EXPECT_TRUE(cut.BevelButton5->isHidden());
+    EXPECT_FALSE(cut.Timer1.isActive());
+}
+
+TEST_F(CutwndTest, OpensTheSourceWithTheWholeMovieAsRange) {
+    const QString src = QtKitTest::makeKnownClip(numbered());
+    addRow(src, 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    EXPECT_EQ(cut->activefile, src);
+    EXPECT_EQ(cut->Slider1->maximum(), 4);
+    EXPECT_EQ(frameOf(*cut), 0);
+    ASSERT_TRUE(cut->Local_range);
+    EXPECT_EQ(cut->Local_range->start, 0);
+    EXPECT_NEAR(cut->Local_range->lengthInSeconds(), 4.0, 0.05);
+    EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(0));
+    EXPECT_EQ(cut->TextField2->text(), Module1::s2videotime(cut->Local_range->endRngInSeconds()));
+    EXPECT_EQ(cut->Listbox1->count(), 0);
+}
+
+TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
+    const QString src = home().path(QStringLiteral("pas une video.mov"));
+    TestSupport::writeFile(src, "rien");
+    addRow(src, 4000);
+    const QString guid = rows->RowGuid(0);
+    const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
+    QDir().mkpath(dir);
+    const QString preview = dir + QLatin1Char('/') + guid + QStringLiteral(".mov");
+
+    // A 1 s preview of a 4 s source would put every mark at the wrong time.
+    TestSupport::ClipSpec shortSpec;
+    shortSpec.duration = 1.0;
+    shortSpec.width = 160;
+    shortSpec.height = 120;
+    shortSpec.container = QStringLiteral("mov");
+    QFile::copy(TestSupport::makeClip(shortSpec), preview);
+    {
+        auto cut = open();
+        EXPECT_FALSE(cut->mMoviePlayer);
+        EXPECT_FALSE(cut->Local_range);
+        cut->BevelButton6_Action(); // nothing to store: the row is untouched
+        EXPECT_TRUE(rows->CutRanges(0).isEmpty());
+    }
+    QFile::remove(preview);
+    QFile::copy(QtKitTest::makeKnownClip(numbered()), preview);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    EXPECT_EQ(cut->activefile, preview);
+}
+
+TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    struct Step { Qt::Key key; Qt::KeyboardModifiers mods; int frame; };
+    const Step steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, 1},
+        {Qt::Key_Right, Qt::NoModifier, 2},
+        {Qt::Key_Left, Qt::NoModifier, 1},
+        {Qt::Key_Down, Qt::NoModifier, 11},
+        {Qt::Key_Down, Qt::ShiftModifier, 21},
+        {Qt::Key_Up, Qt::NoModifier, 11},
+        {Qt::Key_Down, Qt::ControlModifier, 99},  // 10 + 100, kept within the movie
+        {Qt::Key_Up, Qt::ControlModifier, 0},     // 110 back, kept at 0
+    };
+    for (const Step &s : steps) {
+        key(*cut, s.key, s.mods);
+        EXPECT_EQ(frameOf(*cut), s.frame) << "key " << s.key << " mods " << s.mods;
+        EXPECT_EQ(cut->Slider1->value(), int(cut->mMoviePlayer->currentTime() / cut->mMoviePlayer->timeScale()));
+        EXPECT_EQ(cut->TextField4->text(),
+                  Module1::s2videotime(double(cut->mMoviePlayer->currentTime()) / cut->mMoviePlayer->timeScale()));
+    }
+    // The slider lands on whole seconds.
+    cut->Slider1->setValue(2);
+    EXPECT_EQ(frameOf(*cut), 50);
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(2));
+    // The go-to button: start, and with Control the end.
+    cut->BevelButton7_Action(Qt::ControlModifier);
+    EXPECT_EQ(cut->mMoviePlayer->currentTime(), cut->mMoviePlayer->duration());
+    cut->BevelButton7_Action();
+    EXPECT_EQ(cut->mMoviePlayer->currentTime(), 0);
+}
+
+TEST_F(CutwndTest, MarksAndStoringTheRange) {
+    const QList<QTPlgTimeRange64> before{QTPlgTimeRange64(500, 1000, 1000)};
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000, before);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    const int scale = cut->mMoviePlayer->timeScale();
+    // A stored range of another scale opens at the same seconds.
+    EXPECT_NEAR(cut->Local_range->startInSeconds(), 0.5, 1e-3);
+    EXPECT_NEAR(cut->Local_range->endRngInSeconds(), 1.5, 1e-3);
+    EXPECT_EQ(cut->Listbox1->count(), 1);
+    EXPECT_EQ(cut->Listbox1->item(0)->text(), Module1::s2videotime(0.5) + " - " + Module1::s2videotime(1.5));
+
+    // "R": the whole movie; then in at frame 25, out at frame 75.
+    key(*cut, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    EXPECT_NEAR(cut->Local_range->lengthInSeconds(), 4.0, 0.05);
+    cut->mMoviePlayer->setCurrentTime(3 * scale); // an out mark before the in point is ignored later
+    key(*cut, Qt::Key_I, Qt::NoModifier, QStringLiteral("i"));
+    EXPECT_NEAR(cut->Local_range->startInSeconds(), 3.0, 1e-6);
+    const QString outText = cut->TextField2->text();
+    cut->mMoviePlayer->setCurrentTime(1 * scale);
+    key(*cut, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+    EXPECT_EQ(cut->TextField2->text(), outText);
+    key(*cut, Qt::Key_R, Qt::NoModifier, QStringLiteral("R"));
+    cut->mMoviePlayer->setCurrentTime(1 * scale);
+    key(*cut, Qt::Key_I, Qt::NoModifier, QStringLiteral("I"));
+    cut->mMoviePlayer->setCurrentTime(3 * scale);
+    key(*cut, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+    EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(1));
+    EXPECT_EQ(cut->TextField2->text(), Module1::s2videotime(3));
+    // Control+I and Control+O go to the marks.
+    key(*cut, Qt::Key_I, Qt::ControlModifier, QStringLiteral("i"));
+    EXPECT_EQ(frameOf(*cut), 25);
+    key(*cut, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
+    EXPECT_EQ(frameOf(*cut), 75);
+
+    // The bar: red from 1/4 to 3/4 of its width.
+    QImage bar(652, 25, QImage::Format_RGB32);
+    {
+        QPainter g(&bar);
+        cut->Canvas2_Paint(g, bar.width(), bar.height());
+    }
+    EXPECT_EQ(bar.pixelColor(100, 12), QColor(25, 255, 10));
+    EXPECT_EQ(bar.pixelColor(326, 12), QColor(250, 0, 0));
+    EXPECT_EQ(bar.pixelColor(600, 12), QColor(25, 255, 10));
+
+    // "Annuler" keeps the stored range.
+    cut->BevelButton1_Action();
+    EXPECT_EQ(rows->CutRanges(0), before);
+
+    // "Modifier" stores the marks on the row with the same Guid, even moved.
+    auto again = open();
+    again->mMoviePlayer->setCurrentTime(1 * scale);
+    again->BevelButton2_Action();
+    again->mMoviePlayer->setCurrentTime(3 * scale);
+    again->BevelButton3_Action();
+    const QString src2 = QtKitTest::makeKnownClip(numbered());
+    FileListRow other;
+    other.SourcePath = Framework::ShellPath(src2);
+    other.RowGuid = other.Info.Guid = QStringLiteral("autre");
+    rows->AddRow(other);
+    rows->MoveRowsTo({1}, 0);
+    again->BevelButton6_Action();
+    EXPECT_TRUE(rows->CutRanges(0).isEmpty());
+    ASSERT_EQ(rows->CutRanges(1).size(), 1);
+    EXPECT_NEAR(rows->CutRanges(1).at(0).startInSeconds(), 1.0, 1e-6);
+    EXPECT_NEAR(rows->CutRanges(1).at(0).lengthInSeconds(), 2.0, 1e-6);
+}
+
+TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    const int scale = cut->mMoviePlayer->timeScale();
+    struct Case { const char *text; double seconds; };
+    const Case cases[] = {{"00:00:01.5", 1.5}, {"0:0:2,0", 2.0}, {"3", 3.0}, {"99", 4.0}};
+    for (const Case &c : cases) {
+        cut->TextField4->setText(QString::fromUtf8(c.text));
+        cut->TextField4_LostFocus();
+        EXPECT_NEAR(double(cut->mMoviePlayer->currentTime()) / scale, std::min(c.seconds, cut->mMoviePlayer->duration() / double(scale)), 1e-3) << c.text;
+    }
+    cut->mMoviePlayer->setCurrentTime(scale);
+    cut->TextField4->setText(QStringLiteral("00:01:30"));
+    cut->TextField4_LostFocus();
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(0));
+    EXPECT_EQ(cut->mMoviePlayer->currentTime(), scale);
+}
+
+TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
+    TestSupport::ScriptedDialogs &dialogs = scripted;
+    {
+        const int i = w->Codec_video->findText(QStringLiteral("x264"));
+        ASSERT_GE(i, 0);
+        w->Codec_video->setCurrentIndex(i);
+        const int a = w->Codec_audio->findText(QStringLiteral("AAC"));
+        ASSERT_GE(a, 0);
+        w->Codec_audio->setCurrentIndex(a);
+        const QSignalBlocker quiet(w->Extension);
+        w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("MP4")));
+    }
+    const QString src = QtKitTest::makeKnownClip(numbered());
+    addRow(src, 4000);
+    const auto info = TestSupport::probe(src);
+    FileListRow r = rows->Row(0);
+    r.Info.SourceWidth = r.Info.TargetWidth = 160;
+    r.Info.SourceHeight = r.Info.TargetHeight = 120;
+    r.Info.KeepAspect = true;
+    r.Info.PixelAspect = 1;
+    r.Info.FrameRate = info.frameRate;
+    r.Info.VideoBitrate = -1;
+    r.Info.AudioLastIndex = 0;
+    r.Info.AudioStream = 0;
+    r.Info.SubtitleLastIndex = -1;
+    r.Info.SubtitleStream = -1;
+    if (const auto *v = info.first(QStringLiteral("video")))
+        r.Info.VideoStreamID = v->id;
+    if (const auto *a = info.first(QStringLiteral("audio")))
+        r.Info.AudioStreamID = a->id;
+    rows->SetRow(0, r);
+
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    const int scale = cut->mMoviePlayer->timeScale();
+    cut->mMoviePlayer->setCurrentTime(qint64(0.52 * scale)); // frame 13
+    cut->BevelButton2_Action();
+    cut->mMoviePlayer->setCurrentTime(qint64(2.0 * scale));
+    cut->BevelButton3_Action();
+    cut->BevelButton6_Action();
+    const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
+
+    Module1::Encode();
+    const auto out = TestSupport::probe(home().path(QStringLiteral("sorties/out.mp4")));
+    ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
+}
+
+} // namespace

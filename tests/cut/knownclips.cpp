@@ -1,0 +1,2 @@
+// The colour-numbered clips of the movie-layer tests, shared here.
+#include "../qtkit/knownclips.cpp"
