@@ -5,6 +5,8 @@
 #include "app/menubar1.h"
 #include "app/modulevalues.h"
 #include "app/window1.h"
+#include "preview/preview.h"
+#include "qtkit/movieplayer.h"
 #include "core/setup.h"
 #include "cut/cutwnd.h"
 #include "engine/encode.h"
@@ -188,7 +190,14 @@ bool Vantrelo::_appmn_viewLogsView_Action() {
 // Editing and cutting work on the selected row: with none, the command is
 // not handled.
 bool Vantrelo::_ParamètresEditer_Action() {
-    return Window1::instance()->ListBox1->ListIndex() >= 0;
+    Window1 *w = Window1::instance();
+    w->MoviePlayer1->stop();
+    w->MoviePlayer1->setMovie(nullptr);
+    if (w->ListBox1->ListIndex() < 0)
+        return false;
+    preview window(w->ListBox1, w);
+    window.exec();
+    return true;
 }
 
 bool Vantrelo::_ParamètresCouper_Action() {

@@ -239,7 +239,9 @@ TEST_F(WffmpegTest, AFloodingCommandStaysBoundedAndStopsOnEscape) {
     EXPECT_LT(sinceEscape.elapsed(), 1000);
     EXPECT_EQ(outcome.kind, RunOutcome::Stopped);
     EXPECT_TRUE(outcome.lastLines.contains(QStringLiteral("frame="))) << outcome.lastLines.toStdString();
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed memory in quarantine
     EXPECT_LT(residentKb() - rssBefore, 100 * 1024);
+#endif
     // The labels were read from the newest output, far past the first lines.
     EXPECT_GT(frameLabel.mid(QStringLiteral("Image : ").size()).trimmed().toLongLong(), 10000) << frameLabel.toStdString();
 

@@ -15,6 +15,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -387,4 +388,20 @@ TEST_F(PreviewWindowTest, PicturesOfThePages) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(p.grab().save(QStringLiteral("%1/preview_page%2.png").arg(dir).arg(page + 1)));
     }
+}
+
+TEST_F(PreviewWindowTest, EditerOpensTheWindowModallyOnTheSelectedRow) {
+    w->ListBox1->SetListIndex(-1);
+    EXPECT_FALSE(App()->_ParamètresEditer_Action());
+    addRow(clip());
+    Module1::mode_preview = 1;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *p = qobject_cast<preview *>(QApplication::activeModalWidget())) {
+            shown = p->objectName();
+            p->reject();
+        }
+    });
+    EXPECT_TRUE(App()->_ParamètresEditer_Action());
+    EXPECT_EQ(shown, QStringLiteral("preview"));
 }
