@@ -5,10 +5,8 @@
 #include "app/menubar1.h"
 #include "app/modulevalues.h"
 #include "app/window1.h"
-#include "preview/preview.h"
-#include "qtkit/movieplayer.h"
 #include "core/setup.h"
-#include "cut/cutwnd.h"
+#include "medialist/rowwindows.h"
 #include "engine/encode.h"
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
@@ -188,32 +186,24 @@ bool Vantrelo::_appmn_viewLogsView_Action() {
 }
 
 // Editing and cutting work on the selected row: with none, the command is
-// not handled.
-bool Vantrelo::_ParamètresEditer_Action() {
-    Window1 *w = Window1::instance();
-    w->MoviePlayer1->stop();
-    w->MoviePlayer1->setMovie(nullptr);
-    if (w->ListBox1->ListIndex() < 0)
-        return false;
-    preview window(w->ListBox1, w);
-    window.exec();
-    return true;
-}
-
-bool Vantrelo::_ParamètresCouper_Action() {
+// not handled. The main window's movie is stopped and put away first, as
+// the window opened plays its own.
+namespace {
+bool openRowWindow(bool (*show)(JobListView *)) {
     Window1 *w = Window1::instance();
     if (w->ListBox1->ListIndex() < 0)
         return false;
-    // The main window's movie is stopped and put away before the cut window plays.
     if (w->MoviePlayer1) {
         w->MoviePlayer1->stop();
         w->MoviePlayer1->setMovie(nullptr);
     }
-    Cutwnd cut(w);
-    cut.Constructor(w->ListBox1);
-    cut.exec();
-    return true;
+    return show(w->ListBox1);
 }
+} // namespace
+
+bool Vantrelo::_ParamètresEditer_Action() { return openRowWindow(&Module1::ShowPreviewWindow); }
+
+bool Vantrelo::_ParamètresCouper_Action() { return openRowWindow(&Module1::ShowCutWindow); }
 
 // ---- The job list's commands ----------------------------------------------
 

@@ -57,11 +57,8 @@ bool Window1::ListBox1_ConstructContextualMenu(QMenu *base, int, int) {
         return false;
     QMenu *settings = base->addMenu(QStringLiteral("Paramètres"));
     settings->setObjectName(QStringLiteral("Paramètres"));
-    // The settings and cut windows are offered once they exist.
-    if (Module1::PreviewWindowAvailable())
-        addTagged(settings, QStringLiteral("Editer"), QStringLiteral("setup_files"));
-    if (Module1::CutWindowAvailable())
-        addTagged(settings, QStringLiteral("Couper"), QStringLiteral("cut_files"));
+    addTagged(settings, QStringLiteral("Editer"), QStringLiteral("setup_files"));
+    addTagged(settings, QStringLiteral("Couper"), QStringLiteral("cut_files"));
     QMenu *bitrate = settings->addMenu(QStringLiteral("Débit"));
     bitrate->setObjectName(QStringLiteral("Débit"));
     addTagged(bitrate, QStringLiteral("Définir"), QStringLiteral("bitrate_define"));

@@ -1,11 +1,28 @@
 #include "medialist/rowwindows.h"
 
-// The preview and cut windows are not built yet: their commands stay hidden.
+#include "cut/cutwnd.h"
+#include "medialist/joblistview.h"
+#include "preview/preview.h"
+
 namespace Module1 {
 
-bool PreviewWindowAvailable() { return false; }
-bool CutWindowAvailable() { return false; }
-bool ShowPreviewWindow(JobListView *) { return false; }
-bool ShowCutWindow(JobListView *) { return false; }
+// Both windows are modal: the main window cannot change under them, and each
+// writes back to the row whose Guid it loaded.
+bool ShowPreviewWindow(JobListView *list) {
+    if (!list || list->ListIndex() < 0)
+        return false;
+    preview window(list, list->window());
+    window.exec();
+    return true;
+}
+
+bool ShowCutWindow(JobListView *list) {
+    if (!list || list->ListIndex() < 0)
+        return false;
+    Cutwnd window(list->window());
+    window.Constructor(list);
+    window.exec();
+    return true;
+}
 
 } // namespace Module1

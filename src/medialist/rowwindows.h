@@ -8,11 +8,6 @@ class JobListView;
 
 namespace Module1 {
 
-// Whether the window is part of this build: a command is offered only when
-// it can open its window.
-bool PreviewWindowAvailable();
-bool CutWindowAvailable();
-
 // Opens the window on the list's selected row and returns once it has
 // closed; false when it could not be opened.
 bool ShowPreviewWindow(JobListView *list);

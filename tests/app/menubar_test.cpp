@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include "support/dialogs.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,13 +258,21 @@ TEST_F(MenuBarTest, EditAndCutAreNotHandledWithoutASelectedRow) {
     row.SourcePath = QStringLiteral("/films/a.mov");
     w->ListBox1->Rows()->AddRow(row);
     w->ListBox1->SetListIndex(0);
+    // With a row, each opens its window modally: close it when it shows.
+    int shown = 0;
+    TestSupport::WhenModal([&shown](QWidget *modal) {
+        ++shown;
+        modal->close();
+        return true;
+    });
     EXPECT_TRUE(App()->_ParamètresEditer_Action());
-    // With a row, "Couper" opens the cut window modally: close it when it shows.
-    QTimer::singleShot(0, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+    TestSupport::WhenModal([&shown](QWidget *modal) {
+        ++shown;
+        modal->close();
+        return true;
     });
     EXPECT_TRUE(App()->_ParamètresCouper_Action());
+    EXPECT_EQ(shown, 2);
     // The other handlers report the command handled.
     EXPECT_TRUE(App()->_EditSelectAll_Action());
     EXPECT_TRUE(App()->_AffichageGrand_Action());

@@ -258,7 +258,7 @@ TEST_F(JobListTest, ContextualMenuOffersTheRowsStreams) {
     QMenu menu;
     w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
     const QString commands = QStringLiteral(
-        "Paramètres>{Débit>{Définir[bitrate_define], Supprimer[bitrate_remove]}, -, Copier[Copier], Coller[Coller]}");
+        "Paramètres>{Editer[setup_files], Couper[cut_files], Débit>{Définir[bitrate_define], Supprimer[bitrate_remove]}, -, Copier[Copier], Coller[Coller]}");
     const QString a = QStringLiteral(", Audio>{") + AudioStreams().at(0) + QStringLiteral("[Astream#000], ")
         + AudioStreams().at(1) + QStringLiteral("[Astream#001]*}");
     EXPECT_EQ(describe(&menu), commands + QStringLiteral(", Video>{") + VideoStreams().at(0)

@@ -1,6 +1,8 @@
 // The preview window driven headless on generated clips: loading and storing
 // the row, the size and crop controls, the preview modes and the frame viewer.
 #include "app/modulevalues.h"
+#include "app/vantrelo.h"
+#include "app/window1.h"
 #include "app/tabpanel.h"
 #include "preview/previewframes.h"
 #include "core/prefs.h"
@@ -14,6 +16,7 @@
 #include "qtkit/videoplay.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
+#include "support/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -390,18 +395,25 @@ TEST_F(PreviewWindowTest, PicturesOfThePages) {
     }
 }
 
+// "Editer" in the menu bar and in the row's contextual menu open the window
+// modally on the selected row; with no row, nothing opens.
 TEST_F(PreviewWindowTest, EditerOpensTheWindowModallyOnTheSelectedRow) {
     w->ListBox1->SetListIndex(-1);
     EXPECT_FALSE(App()->_ParamètresEditer_Action());
     addRow(clip());
     Module1::mode_preview = 1;
-    QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (auto *p = qobject_cast<preview *>(QApplication::activeModalWidget())) {
-            shown = p->objectName();
-            p->reject();
-        }
-    });
+    int shown = 0;
+    TestSupport::CloseWhenShown<preview>(&shown);
     EXPECT_TRUE(App()->_ParamètresEditer_Action());
-    EXPECT_EQ(shown, QStringLiteral("preview"));
+
+    QMenu menu;
+    w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
+    QAction *editer = nullptr;
+    for (QAction *a : menu.findChildren<QAction *>())
+        if (a->data().toString() == QLatin1String("setup_files"))
+            editer = a;
+    ASSERT_TRUE(editer);
+    TestSupport::CloseWhenShown<preview>(&shown);
+    w->ListBox1_ContextualMenuAction(editer);
+    EXPECT_EQ(shown, 2);
 }

@@ -1,5 +1,10 @@
 #include "support/dialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
 namespace TestSupport {
 
 ScriptedDialogs::ScriptedDialogs() : m_previous(Framework::CurrentScript()) {
@@ -33,6 +38,19 @@ ScriptedDialogs::ScriptedDialogs() : m_previous(Framework::CurrentScript()) {
 
 ScriptedDialogs::~ScriptedDialogs() {
     Framework::SetScript(m_previous);
+}
+
+void WhenModal(std::function<bool(QWidget *)> handle, int limitMs) {
+    auto *timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, handle = std::move(handle), limitMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((modal && handle(modal)) || clock->elapsed() > limitMs)
+            timer->deleteLater();
+    });
+    timer->start();
 }
 
 } // namespace TestSupport

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
+class QWidget;
+
 namespace TestSupport {
 
 class ScriptedDialogs {
@@ -29,5 +33,23 @@ private:
     Framework::Script m_script;
     Framework::Script *m_previous;
 };
+
+// Calls `handle` with the active modal window as soon as one shows (a window
+// may run a command before it shows), until it returns true; gives up after
+// `limitMs`. For the modal windows a test opens and must close.
+void WhenModal(std::function<bool(QWidget *)> handle, int limitMs = 20000);
+
+// Closes the first modal window of type T that shows and counts it.
+template <typename T>
+void CloseWhenShown(int *count) {
+    WhenModal([count](QWidget *w) {
+        auto *t = qobject_cast<T *>(w);
+        if (!t)
+            return false;
+        ++*count;
+        t->close();
+        return true;
+    });
+}
 
 } // namespace TestSupport
