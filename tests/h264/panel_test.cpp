@@ -57,11 +57,11 @@ TEST_F(H264PanelTest, SizesShowTheirFieldsAndModesTheirGroup) {
 TEST_F(H264PanelTest, SizeAndBitrateFieldsTakeDigitsOnly) {
     for (auto handler : {&Window1::x264_dimension_W_KeyDown, &Window1::x264_dimension_h_KeyDown,
                          &Window1::x264_VideoBitrate_KeyDown}) {
-        EXPECT_TRUE((w->*handler)(QStringLiteral("a")));
-        EXPECT_TRUE((w->*handler)(QStringLiteral("-")));
-        EXPECT_TRUE((w->*handler)(QStringLiteral(";")));
-        EXPECT_FALSE((w->*handler)(QStringLiteral("7")));
-        EXPECT_FALSE((w->*handler)(QString(QChar(8)))); // backspace
+        EXPECT_TRUE(std::invoke(handler, w, QStringLiteral("a")));
+        EXPECT_TRUE(std::invoke(handler, w, QStringLiteral("-")));
+        EXPECT_TRUE(std::invoke(handler, w, QStringLiteral(";")));
+        EXPECT_FALSE(std::invoke(handler, w, QStringLiteral("7")));
+        EXPECT_FALSE(std::invoke(handler, w, QString(QChar(8)))); // backspace
     }
     struct Case {
         const char *typed, *width, *height;

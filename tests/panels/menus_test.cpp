@@ -9,6 +9,7 @@
 #include "framework/quoting.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,10 +113,10 @@ protected:
     // asks for it.
     void pick(Build build, Act act, const QString &path) {
         QMenu menu;
-        EXPECT_FALSE((w->*build)(&menu, 0, 0));
+        EXPECT_FALSE(std::invoke(build, w, &menu, 0, 0));
         for (auto &[at, item] : entries(&menu))
             if (at == path) {
-                EXPECT_FALSE((w->*act)(item));
+                EXPECT_FALSE(std::invoke(act, w, item));
                 return;
             }
         ADD_FAILURE() << "no entry " << path.toStdString();
@@ -125,7 +126,7 @@ protected:
     // menu holds exactly the entries given, in their order.
     void expectEntries(QLineEdit *field, Build build, Act act, const Entries &expected) {
         QMenu menu;
-        (w->*build)(&menu, 0, 0);
+        std::invoke(build, w, &menu, 0, 0);
         QStringList paths, wanted;
         for (auto &[path, item] : entries(&menu))
             paths << path;
