@@ -2,18 +2,27 @@
 
 #include "app/pictures.h"
 #include "core/helpers.h"
+#include "core/prefs.h"
+#include "core/tools.h"
 #include "core/trace.h"
 #include "cut/cuttime.h"
 #include "framework/quoting.h"
+#include "framework/shell.h"
+#include "framework/text.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
+#include "preview/makepreview.h"
+#include "preview/previewclip.h"
 #include "preview/previewfolder.h"
 #include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -96,6 +105,12 @@ void Cutwnd::buildControls() {
     Pbar->setValue(0);
     Pbar->hide();
 
+    NoMovie = new QLabel(QStringLiteral("Cette vidéo ne peut pas être lue."), Canvas1);
+    NoMovie->setGeometry(0, 0, Canvas1->width(), Canvas1->height());
+    NoMovie->setAlignment(Qt::AlignCenter);
+    NoMovie->setStyleSheet(QStringLiteral("color: #d0d0d0;"));
+    NoMovie->hide();
+
     BevelButton1 = new QPushButton(QStringLiteral("Annuler"), this);
     BevelButton1->setGeometry(773, 423, 66, 22);
     BevelButton1->setAutoDefault(false);
@@ -171,20 +186,27 @@ void Cutwnd::Constructor(JobListView *list) {
         m_listRanges.append(range);
     }
 
-    // The source itself, else the row's preview movie when it lasts as long.
-    std::shared_ptr<QtKit::Movie> movie = QtKit::Movie::openAsMovie(Source);
+    // The source itself, else the row's preview movie when it lasts as long,
+    // else a preview of the whole source made now.
+    std::shared_ptr<QtKit::Movie> movie = openMovie(Source);
     activefile = Source;
-    if (!movie) {
-        const QString guid = r.Info.Guid;
-        const QString preview = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid
-                                + QLatin1Char('/') + guid + QStringLiteral(".mov");
-        activefile = preview;
-        movie = guid.isEmpty() ? nullptr : QtKit::Movie::openAsMovie(preview);
-        if (movie && !coversSource(*movie, r.Info.DurationMs))
+    const QString guid = r.Info.Guid;
+    if (!movie && !guid.isEmpty() && !Module1::Get_PreviewFolder().isEmpty()) {
+        double durationMs = r.Info.DurationMs;
+        if (durationMs <= 0)
+            durationMs = Framework::Text::Val(Module1::get_mediainfo(Source, QStringLiteral("General;%Duration%")));
+        activefile = QDir(Module1::Get_PreviewFolder()).filePath(guid + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+        movie = openMovie(activefile);
+        if (movie && !coversSource(*movie, durationMs))
             movie.reset();
+        if (!movie)
+            movie = makeWholePreview(guid, durationMs);
     }
-    if (!movie)
-        return; // opens without a movie: nothing can be marked or stored
+    if (!movie) {
+        // Opens without a movie: nothing can be marked or stored.
+        NoMovie->setVisible(!m_abandoned);
+        return;
+    }
 
     mMoviePlayer = std::make_unique<QtKit::VideoPlay>(movie);
     mMoviePlayer->showWithin(Canvas1);
@@ -205,6 +227,68 @@ void Cutwnd::Constructor(JobListView *list) {
     showRange();
     mMoviePlayer->update();
     UpdateSlider();
+}
+
+std::shared_ptr<QtKit::Movie> Cutwnd::openMovie(const QString &path) const {
+    return QtKit::Movie::openAsMovie(path);
+}
+
+std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &guid, double durationMs) {
+    const QString rowFolder = QDir(Module1::Get_PreviewFolder()).filePath(guid);
+    QDir().mkpath(rowFolder);
+    QFile::remove(activefile);
+    const qint64 seconds = qint64(durationMs / 1000);
+    const int quality = int(Module1::Open_PrefsInteger(QStringLiteral("quality_preview")));
+    const QString command = Module1::PreviewCommandLines(Module1::get_cmd_soft(QStringLiteral("ffmpeg")), Source,
+                                                         rowFolder, guid, seconds, Module1::WholeFile, quality)
+                                .movie;
+    // Shown while it works, so the progress is seen and Escape can stop it.
+    show();
+    std::shared_ptr<QtKit::Movie> movie;
+    if (ViewProgress(command, int(seconds)))
+        movie = openMovie(activefile);
+    if (!movie) {
+        // Stopped, failed or unplayable: no half movie is left to pass for a preview.
+        QFile::remove(activefile);
+        Module1::trace(QStringLiteral("Cutwnd :: preview non créée pour ") + Source);
+    }
+    return movie;
+}
+
+void Cutwnd::setControlsEnabled(bool enabled) {
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->setEnabled(enabled);
+}
+
+bool Cutwnd::ViewProgress(const QString &command, int duration) {
+    setControlsEnabled(false);
+    // Without a known length, the bar only says that work goes on.
+    Pbar->setRange(0, duration > 0 ? 100 : 0);
+    Pbar->setValue(0);
+    Pbar->show();
+    Framework::Shell run;
+    m_run = &run;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        const int seconds = Module1::ProgressSeconds(run.ReadAll());
+        if (seconds >= 0 && duration > 0)
+            Pbar->setValue(std::clamp(Module1::ProgressPercent(seconds, duration), 0, 100));
+        if (!run.IsRunning())
+            loop.quit();
+    });
+    connect(&run, &Framework::Shell::finished, &loop, &QEventLoop::quit);
+    run.Start(command);
+    poll.start();
+    if (run.IsRunning() && !m_abandoned)
+        loop.exec();
+    poll.stop();
+    run.Stop(0); // only when stopped by the user is it still running here
+    m_run = nullptr;
+    Pbar->hide();
+    setControlsEnabled(true);
+    return !m_abandoned && !run.WasStopped() && run.ExitCode() == 0;
 }
 
 void Cutwnd::showRange() {
@@ -329,6 +413,10 @@ void Cutwnd::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Up: key = QChar(30); break;
     case Qt::Key_Down: key = QChar(31); break;
     case Qt::Key_Escape:
+        if (m_run) {
+            reject(); // stops the making
+            return;
+        }
         if (mMoviePlayer && mMoviePlayer->isFullScreen()) {
             mMoviePlayer->exitFullScreen();
             return;
@@ -484,6 +572,10 @@ void Cutwnd::releaseMovie() {
 }
 
 void Cutwnd::done(int result) {
+    if (m_run) {
+        m_abandoned = true;
+        m_run->Stop(0);
+    }
     releaseMovie();
     QDialog::done(result);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class JobListView;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
@@ -19,7 +20,12 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
+namespace Framework {
+class Shell;
+}
+
 namespace QtKit {
+class Movie;
 class VideoPlay;
 }
 
@@ -33,6 +39,13 @@ public:
     void Constructor(JobListView *list);
     // Sets the slider and the time entry from the movie's current time.
     void UpdateSlider();
+    // Runs a command that writes a movie of `duration` whole seconds, with its
+    // progress on Pbar and every control disabled; Escape stops it. True when
+    // it ended well.
+    bool ViewProgress(const QString &command, int duration);
+    // The user stopped the making of the preview movie (Escape or the close
+    // box): the window is closed and is not to be shown.
+    bool Abandoned() const { return m_abandoned; }
     // One key, as typed; Command is the Control key here.
     void Keypressed(const QString &key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
@@ -52,6 +65,7 @@ public:
     QTimer Timer1;
     QToolButton *BevelButton7 = nullptr; // go to start / end
     QLineEdit *TextField4 = nullptr;     // time entry
+    QLabel *NoMovie = nullptr;           // says why nothing plays
 
     QString activefile;
     QString Source;
@@ -78,6 +92,8 @@ public:
     void Event_MouseDown();
 
 protected:
+    // The movie layer's opening of a file; tests stand in a refusal here.
+    virtual std::shared_ptr<QtKit::Movie> openMovie(const QString &path) const;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,8 +104,12 @@ private:
     void showRange();
     void moveTo(qint64 time);
     void releaseMovie();
+    std::shared_ptr<QtKit::Movie> makeWholePreview(const QString &guid, double durationMs);
+    void setControlsEnabled(bool enabled);
 
     JobListView *m_list = nullptr;
     QString m_guid;
     QList<QTPlgTimeRange64> m_listRanges;
+    Framework::Shell *m_run = nullptr; // the preview making, while it runs
+    bool m_abandoned = false;
 };

@@ -21,7 +21,9 @@ bool ShowCutWindow(JobListView *list) {
         return false;
     Cutwnd window(list->window());
     window.Constructor(list);
-    window.exec();
+    // Escape while the window made its preview movie: the user left it.
+    if (!window.Abandoned())
+        window.exec();
     return true;
 }
 

@@ -350,7 +350,10 @@ void VideoPlay::enterFullScreen() {
     if (isFullScreen() || !isValid())
         return;
     dispose(m_fullScreen); // closed by other means than ours
-    m_fullScreen = new VideoView(nullptr);
+    // A window of the canvas's window: a modal window blocks every top-level
+    // window but its own, and the full-screen picture must take its keys.
+    m_fullScreen = new VideoView(m_canvas ? m_canvas->window() : nullptr);
+    m_fullScreen->setWindowFlag(Qt::Window);
     m_fullScreen->setObjectName(QStringLiteral("FullScreenView"));
     m_fullScreen->setDisplayRatio(m_movie->displayRatio());
     m_fullScreen->setFocusPolicy(Qt::StrongFocus);

@@ -13,6 +13,10 @@
 #include "medialist/joblistview.h"
 #include "preview/previewfolder.h"
 #include "qtkit/videoplay.h"
+#include "qtkit/videoview.h"
+#include "app/menubar1.h"
+#include "app/vantrelo.h"
+#include "core/prefs.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
@@ -29,7 +33,13 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
 
 using QtKitTest::frameNumberOf;
 
@@ -84,6 +94,50 @@ protected:
     Window1 *w = nullptr;
     FileListModel *rows = nullptr;
 };
+
+// The movie layer refusing the row's source, as it refuses a shape it has no
+// reader for while ffmpeg still reads it.
+class RefusingCutwnd : public Cutwnd {
+public:
+    using Cutwnd::Cutwnd;
+    QString refused;
+
+protected:
+    std::shared_ptr<QtKit::Movie> openMovie(const QString &path) const override {
+        return path == refused ? nullptr : Cutwnd::openMovie(path);
+    }
+};
+
+// Runs `act` whenever the watched widget is shown.
+class OnShow : public QObject {
+public:
+    OnShow(QWidget *watched, std::function<void()> act) : m_act(std::move(act)) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            ++count;
+            m_act();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+QAction *findTag(const QMenu *menu, const QString &tag) {
+    for (QAction *a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction *found = findTag(a->menu(), tag))
+                return found;
+        } else if (a->data().toString() == tag) {
+            return a;
+        }
+    }
+    return nullptr;
+}
 
 TEST(CutTimeParse, EntriesReadAsSeconds) {
     struct Case { const char *text; std::optional<double> seconds; };
@@ -149,9 +203,14 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
     shortSpec.container = QStringLiteral("mov");
     QFile::copy(TestSupport::makeClip(shortSpec), preview);
     {
+        // Nor can ffmpeg read the source: the preview it tried leaves nothing.
         auto cut = open();
         EXPECT_FALSE(cut->mMoviePlayer);
         EXPECT_FALSE(cut->Local_range);
+        EXPECT_FALSE(QFile::exists(preview));
+        EXPECT_FALSE(cut->NoMovie->isHidden());
+        EXPECT_FALSE(cut->Abandoned());
+        EXPECT_TRUE(cut->BevelButton1->isEnabled());
         cut->BevelButton6_Action(); // nothing to store: the row is untouched
         EXPECT_TRUE(rows->CutRanges(0).isEmpty());
     }
@@ -160,6 +219,188 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
     auto cut = open();
     ASSERT_TRUE(cut->mMoviePlayer);
     EXPECT_EQ(cut->activefile, preview);
+    EXPECT_TRUE(cut->NoMovie->isHidden());
+}
+
+// A source the movie layer refuses, with only a short preview: the window
+// makes a preview of the whole source, showing its progress with every
+// control off, and the marks taken on it are the source's times. A later
+// opening plays that preview without making it again.
+TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
+    const QString src = QtKitTest::makeKnownClip(numbered());
+    addRow(src, 4000);
+    const QString guid = rows->RowGuid(0);
+    const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
+    const QString preview = dir + QLatin1Char('/') + guid + QStringLiteral(".mov");
+    QDir().mkpath(dir);
+    TestSupport::ClipSpec stills;
+    stills.duration = 1.0;
+    stills.width = 160;
+    stills.height = 120;
+    stills.container = QStringLiteral("mov");
+    ASSERT_TRUE(QFile::copy(TestSupport::makeClip(stills), preview));
+    ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("quality_preview"), QStringLiteral("18")}}));
+
+    RefusingCutwnd cut(w);
+    cut.refused = src;
+    bool controlsOff = true;
+    bool mainBlocked = true;
+    OnShow bar(cut.Pbar, [&] {
+        for (QWidget *c : {static_cast<QWidget *>(cut.BevelButton1), static_cast<QWidget *>(cut.BevelButton6),
+                           static_cast<QWidget *>(cut.Slider1), static_cast<QWidget *>(cut.TextField4)})
+            controlsOff = controlsOff && !c->isEnabled();
+        mainBlocked = QApplication::activeModalWidget() == &cut;
+    });
+    cut.Constructor(w->ListBox1);
+    EXPECT_EQ(bar.count, 1);
+    EXPECT_TRUE(controlsOff);
+    EXPECT_TRUE(mainBlocked);
+    ASSERT_TRUE(cut.mMoviePlayer);
+    EXPECT_EQ(cut.activefile, preview);
+    EXPECT_NEAR(double(cut.mMoviePlayer->duration()) / cut.mMoviePlayer->timeScale(), 4.0, 1.0 / 25);
+    EXPECT_TRUE(cut.Pbar->isHidden());
+    EXPECT_TRUE(cut.BevelButton1->isEnabled());
+    EXPECT_TRUE(cut.BevelButton6->isEnabled());
+    EXPECT_TRUE(cut.NoMovie->isHidden());
+    EXPECT_EQ(cut.Slider1->maximum(), 4);
+
+    // Frame n of the preview is frame n of the source.
+    const int scale = cut.mMoviePlayer->timeScale();
+    cut.mMoviePlayer->setCurrentTime(1 * scale);
+    EXPECT_EQ(frameOf(cut), 25);
+    cut.BevelButton2_Action();
+    key(cut, Qt::Key_Down);
+    key(cut, Qt::Key_Down);
+    key(cut, Qt::Key_Down); // 30 frames on
+    EXPECT_EQ(frameOf(cut), 55);
+    cut.BevelButton3_Action();
+    cut.BevelButton6_Action();
+    ASSERT_EQ(rows->CutRanges(0).size(), 1);
+    EXPECT_NEAR(rows->CutRanges(0).at(0).startInSeconds(), 1.0, 1e-6);
+    EXPECT_NEAR(rows->CutRanges(0).at(0).lengthInSeconds(), 1.2, 1e-6);
+
+    const QDateTime made = QFileInfo(preview).lastModified();
+    RefusingCutwnd again(w);
+    again.refused = src;
+    OnShow againBar(again.Pbar, [] {});
+    again.Constructor(w->ListBox1);
+    EXPECT_EQ(againBar.count, 0);
+    ASSERT_TRUE(again.mMoviePlayer);
+    EXPECT_EQ(QFileInfo(preview).lastModified(), made);
+    EXPECT_NEAR(again.Local_range->startInSeconds(), 1.0, 1e-6);
+}
+
+// Escape while the preview is being made stops ffmpeg, closes the window
+// (the opener then does not show it) and leaves no movie behind.
+TEST_F(CutwndTest, EscapeStopsTheMakingAndLeavesNoFile) {
+    const QString src = QtKitTest::makeKnownClip(numbered());
+    addRow(src, 4000);
+    const QString guid = rows->RowGuid(0);
+    const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
+    RefusingCutwnd cut(w);
+    cut.refused = src;
+    // Posted when the bar shows, so it comes while ffmpeg runs.
+    OnShow bar(cut.Pbar, [&cut] {
+        QCoreApplication::postEvent(&cut, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    cut.Constructor(w->ListBox1);
+    EXPECT_EQ(bar.count, 1);
+    EXPECT_TRUE(cut.Abandoned());
+    EXPECT_FALSE(cut.isVisible());
+    EXPECT_EQ(cut.result(), QDialog::Rejected);
+    EXPECT_FALSE(cut.mMoviePlayer);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(rows->CutRanges(0).isEmpty());
+}
+
+// "X" shows the picture full screen while the cut window stays open and
+// modal; the full-screen view takes "Y" and Escape (which would otherwise
+// be blocked by the modal window) and gives the window back.
+TEST_F(CutwndTest, FullScreenKeepsTheModalWindow) {
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    int checked = 0;
+    TestSupport::WhenModal([&](QWidget *modal) {
+        if (modal != cut.get())
+            return false;
+        for (Qt::Key leave : {Qt::Key_Y, Qt::Key_Escape}) {
+            QTest::keyClick(cut->windowHandle(), Qt::Key_X);
+            QtKit::VideoView *view = cut->mMoviePlayer->fullScreenView();
+            EXPECT_TRUE(view && view->isVisible());
+            EXPECT_TRUE(cut->mMoviePlayer->isFullScreen());
+            EXPECT_TRUE(cut->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), cut.get());
+            if (!view)
+                break;
+            QTest::keyClick(view->windowHandle(), leave);
+            EXPECT_FALSE(cut->mMoviePlayer->isFullScreen()) << leave;
+            EXPECT_TRUE(cut->isVisible()) << leave;
+            EXPECT_EQ(QApplication::activeModalWidget(), cut.get());
+            ++checked;
+        }
+        cut->reject();
+        return true;
+    });
+    cut->exec();
+    EXPECT_EQ(checked, 2);
+}
+
+// Both openers, the contextual menu's "Couper" ("cut_files") and the menu
+// bar's, show the window on the selected row; marks typed there and
+// "Modifier" store the range on the row.
+TEST_F(CutwndTest, OpenersShowTheWindowAndStoreTheMarks) {
+    const QString src = QtKitTest::makeKnownClip(numbered());
+    struct Opener {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"cut_files",
+         [this] {
+             QMenu menu;
+             w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
+             QAction *cut = findTag(&menu, QStringLiteral("cut_files"));
+             ASSERT_TRUE(cut);
+             EXPECT_EQ(cut->text(), QStringLiteral("Couper"));
+             w->ListBox1_ContextualMenuAction(cut);
+         }},
+        {"ParamètresCouper",
+         [] {
+             QAction *item = App()->MenuBar()->FindItem(QStringLiteral("ParamètresCouper"));
+             ASSERT_TRUE(item);
+             EXPECT_EQ(item->text(), QStringLiteral("Couper"));
+             item->trigger();
+         }},
+    };
+    for (const Opener &o : openers) {
+        SCOPED_TRACE(o.name);
+        rows->DeleteAllRows();
+        addRow(src, 4000);
+        int shown = 0;
+        TestSupport::WhenModal([&shown](QWidget *modal) {
+            auto *cut = qobject_cast<Cutwnd *>(modal);
+            if (!cut)
+                return false;
+            ++shown;
+            EXPECT_TRUE(cut->mMoviePlayer);
+            // The time entry, then "I"; again, then "O"; then "Modifier".
+            cut->TextField4->setText(QStringLiteral("00:00:00.8"));
+            cut->TextField4_LostFocus();
+            QTest::keyClick(cut->windowHandle(), Qt::Key_I);
+            cut->TextField4->setText(QStringLiteral("00:00:02.4"));
+            cut->TextField4_LostFocus();
+            QTest::keyClick(cut->windowHandle(), Qt::Key_O);
+            cut->BevelButton6->click();
+            return true;
+        });
+        o.open();
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(rows->CutRanges(0).size(), 1);
+        EXPECT_NEAR(rows->CutRanges(0).at(0).startInSeconds(), 0.8, 1e-6);
+        EXPECT_NEAR(rows->CutRanges(0).at(0).endRngInSeconds(), 2.4, 1e-6);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
@@ -282,52 +523,84 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
     EXPECT_EQ(cut->mMoviePlayer->currentTime(), scale);
 }
 
+// Marks set in the window, then a real conversion of the row, through the
+// engine ("Convertir") and through the "AVC H.264" tab: each output lasts
+// the marked span, to the frame.
 TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
     TestSupport::ScriptedDialogs &dialogs = scripted;
-    {
-        const int i = w->Codec_video->findText(QStringLiteral("x264"));
-        ASSERT_GE(i, 0);
-        w->Codec_video->setCurrentIndex(i);
-        const int a = w->Codec_audio->findText(QStringLiteral("AAC"));
-        ASSERT_GE(a, 0);
-        w->Codec_audio->setCurrentIndex(a);
-        const QSignalBlocker quiet(w->Extension);
-        w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("MP4")));
-    }
     const QString src = QtKitTest::makeKnownClip(numbered());
-    addRow(src, 4000);
     const auto info = TestSupport::probe(src);
-    FileListRow r = rows->Row(0);
-    r.Info.SourceWidth = r.Info.TargetWidth = 160;
-    r.Info.SourceHeight = r.Info.TargetHeight = 120;
-    r.Info.KeepAspect = true;
-    r.Info.PixelAspect = 1;
-    r.Info.FrameRate = info.frameRate;
-    r.Info.VideoBitrate = -1;
-    r.Info.AudioLastIndex = 0;
-    r.Info.AudioStream = 0;
-    r.Info.SubtitleLastIndex = -1;
-    r.Info.SubtitleStream = -1;
-    if (const auto *v = info.first(QStringLiteral("video")))
-        r.Info.VideoStreamID = v->id;
-    if (const auto *a = info.first(QStringLiteral("audio")))
-        r.Info.AudioStreamID = a->id;
-    rows->SetRow(0, r);
+    struct Case {
+        const char *name;
+        std::function<void()> convert;
+    };
+    const Case cases[] = {
+        {"Convertir",
+         [this] {
+             const int i = w->Codec_video->findText(QStringLiteral("x264"));
+             ASSERT_GE(i, 0);
+             w->Codec_video->setCurrentIndex(i);
+             const int a = w->Codec_audio->findText(QStringLiteral("AAC"));
+             ASSERT_GE(a, 0);
+             w->Codec_audio->setCurrentIndex(a);
+             const QSignalBlocker quiet(w->Extension);
+             w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("MP4")));
+             Module1::Encode();
+         }},
+        {"AVC H.264",
+         [this] {
+             w->x264_AudioCodec->setCurrentIndex(1);
+             w->x264_device->setCurrentIndex(0);
+             w->x264_mode->setCurrentIndex(2); // CRF
+             w->x264_dimension->setCurrentIndex(0);
+             w->x264_Preset->setCurrentIndex(0); // ultrafast
+             w->BevelButton15_Action();
+         }},
+    };
+    QDir outputs(home().path(QStringLiteral("sorties")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        outputs.removeRecursively();
+        rows->DeleteAllRows();
+        addRow(src, 4000);
+        FileListRow r = rows->Row(0);
+        r.Ticked = true;
+        r.Info.SourceWidth = r.Info.TargetWidth = 160;
+        r.Info.SourceHeight = r.Info.TargetHeight = 120;
+        r.Info.KeepAspect = true;
+        r.Info.PixelAspect = 1;
+        r.Info.FrameRate = info.frameRate;
+        r.Info.VideoBitrate = -1;
+        r.Info.AudioLastIndex = 0;
+        r.Info.AudioStream = 0;
+        r.Info.SubtitleLastIndex = -1;
+        r.Info.SubtitleStream = -1;
+        if (const auto *v = info.first(QStringLiteral("video")))
+            r.Info.VideoStreamID = v->id;
+        if (const auto *a = info.first(QStringLiteral("audio")))
+            r.Info.AudioStreamID = a->id;
+        rows->SetRow(0, r);
 
-    auto cut = open();
-    ASSERT_TRUE(cut->mMoviePlayer);
-    const int scale = cut->mMoviePlayer->timeScale();
-    cut->mMoviePlayer->setCurrentTime(qint64(0.52 * scale)); // frame 13
-    cut->BevelButton2_Action();
-    cut->mMoviePlayer->setCurrentTime(qint64(2.0 * scale));
-    cut->BevelButton3_Action();
-    cut->BevelButton6_Action();
-    const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
+        auto cut = open();
+        ASSERT_TRUE(cut->mMoviePlayer);
+        const int scale = cut->mMoviePlayer->timeScale();
+        cut->mMoviePlayer->setCurrentTime(qint64(0.52 * scale)); // frame 13
+        cut->BevelButton2_Action();
+        cut->mMoviePlayer->setCurrentTime(qint64(2.0 * scale));
+        cut->BevelButton3_Action();
+        cut->BevelButton6_Action();
+        const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
+        EXPECT_NEAR(kept.lengthInSeconds(), 1.48, 1e-6);
 
-    Module1::Encode();
-    const auto out = TestSupport::probe(home().path(QStringLiteral("sorties/out.mp4")));
-    ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
+        dialogs.messages.clear();
+        c.convert();
+        // The tab names its output as its settings say: the one file made.
+        const QStringList made = outputs.entryList(QDir::Files);
+        ASSERT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+        const auto out = TestSupport::probe(outputs.filePath(made.at(0)));
+        ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
+    }
 }
 
 } // namespace
