@@ -98,6 +98,8 @@ void Cutwnd::buildControls() {
     black.setColor(QPalette::Window, Qt::black);
     Canvas1->setPalette(black);
     Canvas1->installEventFilter(this);
+    Canvas1->setToolTip(QStringLiteral("Clic : lecture ou pause\n← → : image par image, ↑ ↓ : 10 images\n"
+                                       "I / O : point d'entrée / de sortie, R : tout le film\nX : plein écran (Y ou Échap pour revenir)"));
 
     Pbar = new QProgressBar(Canvas1);
     Pbar->setGeometry(116, 177, 461, 20);
@@ -105,11 +107,11 @@ void Cutwnd::buildControls() {
     Pbar->setValue(0);
     Pbar->hide();
 
-    NoMovie = new QLabel(QStringLiteral("Cette vidéo ne peut pas être lue."), Canvas1);
-    NoMovie->setGeometry(0, 0, Canvas1->width(), Canvas1->height());
-    NoMovie->setAlignment(Qt::AlignCenter);
-    NoMovie->setStyleSheet(QStringLiteral("color: #d0d0d0;"));
-    NoMovie->hide();
+    Notice = new QLabel(Canvas1);
+    Notice->setGeometry(0, 0, Canvas1->width(), Canvas1->height());
+    Notice->setAlignment(Qt::AlignCenter);
+    Notice->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
+    Notice->hide();
 
     BevelButton1 = new QPushButton(QStringLiteral("Annuler"), this);
     BevelButton1->setGeometry(773, 423, 66, 22);
@@ -125,9 +127,11 @@ void Cutwnd::buildControls() {
     BevelButton2 = pictureButton(this, Pictures::control_start(), QRect(696, 14, 36, 36));
     BevelButton2->setToolTip(QStringLiteral("Point d'entrée (I)"));
     TextField1 = timeField(this, QRect(744, 21, 95, 22), true);
+    TextField1->setToolTip(QStringLiteral("Point d'entrée"));
     BevelButton3 = pictureButton(this, Pictures::control_end(), QRect(696, 55, 36, 36));
     BevelButton3->setToolTip(QStringLiteral("Point de sortie (O)"));
     TextField2 = timeField(this, QRect(744, 62, 95, 22), true);
+    TextField2->setToolTip(QStringLiteral("Point de sortie"));
     BevelButton4 = pictureButton(this, Pictures::bullet_toggle_minus(), QRect(696, 139, 36, 30));
     BevelButton4->hide();
     Listbox1 = new QListWidget(this);
@@ -148,6 +152,7 @@ void Cutwnd::buildControls() {
     BevelButton7 = pictureButton(this, Pictures::time(), QRect(696, 98, 36, 36));
     BevelButton7->setToolTip(QStringLiteral("Aller au début (Ctrl : à la fin)"));
     TextField4 = timeField(this, QRect(744, 105, 95, 22), false);
+    TextField4->setToolTip(QStringLiteral("Position : tapez un temps (hh:mm:ss.ms) pour y aller"));
     TextField4->installEventFilter(this);
 
     setTabOrder(BevelButton1, Slider1);
@@ -204,7 +209,9 @@ void Cutwnd::Constructor(JobListView *list) {
     }
     if (!movie) {
         // Opens without a movie: nothing can be marked or stored.
-        NoMovie->setVisible(!m_abandoned);
+        Notice->setText(QStringLiteral("Cette vidéo ne peut pas être lue."));
+        Notice->setGeometry(0, 0, Canvas1->width(), Canvas1->height());
+        Notice->setVisible(!m_abandoned);
         return;
     }
 
@@ -256,8 +263,10 @@ std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &guid, doub
 }
 
 void Cutwnd::setControlsEnabled(bool enabled) {
+    // The picture area stays on: the bar and its caption lie on it.
     for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        control->setEnabled(enabled);
+        if (control != Canvas1)
+            control->setEnabled(enabled);
 }
 
 bool Cutwnd::ViewProgress(const QString &command, int duration) {
@@ -266,6 +275,9 @@ bool Cutwnd::ViewProgress(const QString &command, int duration) {
     Pbar->setRange(0, duration > 0 ? 100 : 0);
     Pbar->setValue(0);
     Pbar->show();
+    Notice->setText(QStringLiteral("Préparation de la vidéo pour la coupe… (Échap pour arrêter)"));
+    Notice->setGeometry(Pbar->x(), Pbar->y() - 30, Pbar->width(), 24);
+    Notice->show();
     Framework::Shell run;
     m_run = &run;
     QEventLoop loop;
@@ -287,6 +299,7 @@ bool Cutwnd::ViewProgress(const QString &command, int duration) {
     run.Stop(0); // only when stopped by the user is it still running here
     m_run = nullptr;
     Pbar->hide();
+    Notice->hide();
     setControlsEnabled(true);
     return !m_abandoned && !run.WasStopped() && run.ExitCode() == 0;
 }

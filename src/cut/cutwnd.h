@@ -65,7 +65,7 @@ public:
     QTimer Timer1;
     QToolButton *BevelButton7 = nullptr; // go to start / end
     QLineEdit *TextField4 = nullptr;     // time entry
-    QLabel *NoMovie = nullptr;           // says why nothing plays
+    QLabel *Notice = nullptr;            // on the picture: why nothing plays, or what is made
 
     QString activefile;
     QString Source;

@@ -38,6 +38,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <functional>
 
@@ -208,7 +210,7 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
         EXPECT_FALSE(cut->mMoviePlayer);
         EXPECT_FALSE(cut->Local_range);
         EXPECT_FALSE(QFile::exists(preview));
-        EXPECT_FALSE(cut->NoMovie->isHidden());
+        EXPECT_FALSE(cut->Notice->isHidden());
         EXPECT_FALSE(cut->Abandoned());
         EXPECT_TRUE(cut->BevelButton1->isEnabled());
         cut->BevelButton6_Action(); // nothing to store: the row is untouched
@@ -219,7 +221,7 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
     auto cut = open();
     ASSERT_TRUE(cut->mMoviePlayer);
     EXPECT_EQ(cut->activefile, preview);
-    EXPECT_TRUE(cut->NoMovie->isHidden());
+    EXPECT_TRUE(cut->Notice->isHidden());
 }
 
 // A source the movie layer refuses, with only a short preview: the window
@@ -261,7 +263,7 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
     EXPECT_TRUE(cut.Pbar->isHidden());
     EXPECT_TRUE(cut.BevelButton1->isEnabled());
     EXPECT_TRUE(cut.BevelButton6->isEnabled());
-    EXPECT_TRUE(cut.NoMovie->isHidden());
+    EXPECT_TRUE(cut.Notice->isHidden());
     EXPECT_EQ(cut.Slider1->maximum(), 4);
 
     // Frame n of the preview is frame n of the source.
@@ -601,6 +603,60 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
     }
+}
+
+// A picture of the window on a real display for a person to look at: taken
+// only with VANTRELO_SCREENSHOTS set to a folder (xvfb-run -a with
+// QT_QPA_PLATFORM=xcb). A 16:9 clip, the range 1.2 s - 4.0 s marked, the
+// movie at 2.5 s.
+TEST_F(CutwndTest, Screenshot) {
+    const QString shots = qEnvironmentVariable("VANTRELO_SCREENSHOTS");
+    if (shots.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "VANTRELO_SCREENSHOTS not set, or no display";
+    QDir().mkpath(shots);
+    TestSupport::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.duration = 6;
+    spec.name = QStringLiteral("cutshot");
+    const QString src = TestSupport::makeClip(spec);
+    addRow(src, 6000);
+    w->show();
+    {
+        // The making of a whole-file preview, its bar over the picture.
+        RefusingCutwnd making(w);
+        making.refused = src;
+        OnShow bar(making.Pbar, [&] {
+            QTimer::singleShot(200, &making, [&] {
+                EXPECT_TRUE(making.grab().save(shots + QStringLiteral("/cutwnd-preview.png")));
+            });
+        });
+        making.Constructor(w->ListBox1);
+        making.reject();
+    }
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    bool saved = false;
+    TestSupport::WhenModal([&](QWidget *modal) {
+        if (modal != cut.get())
+            return false;
+        const int scale = cut->mMoviePlayer->timeScale();
+        cut->mMoviePlayer->setCurrentTime(qint64(1.2 * scale));
+        cut->BevelButton2_Action();
+        cut->mMoviePlayer->setCurrentTime(qint64(4.0 * scale));
+        cut->BevelButton3_Action();
+        cut->mMoviePlayer->setCurrentTime(qint64(2.5 * scale));
+        cut->UpdateSlider();
+        cut->mMoviePlayer->update();
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+        saved = cut->grab().save(shots + QStringLiteral("/cutwnd.png"));
+        cut->reject();
+        return true;
+    });
+    cut->exec();
+    EXPECT_TRUE(saved);
 }
 
 } // namespace
