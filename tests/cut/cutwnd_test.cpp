@@ -152,8 +152,9 @@ TEST(CutTimeParse, EntriesReadAsSeconds) {
     for (const Case &c : cases) {
         const auto got = CutTime::ParseEntry(QString::fromUtf8(c.text));
         ASSERT_EQ(got.has_value(), c.seconds.has_value()) << c.text;
-        if (got)
+        if (got) {
             EXPECT_NEAR(*got, *c.seconds, 1e-9) << c.text;
+        }
     }
 }
 
