@@ -14,18 +14,21 @@
 
 using TestSupport::probe;
 
-TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
+namespace {
+
+// A generated clip under a holiday name, added as the import makes a row;
+// the output folder is returned.
+QString addHolidayRow(FileListModel *rows) {
     TestSupport::ClipSpec spec;
     spec.width = 160;
     spec.height = 120;
     spec.duration = 1;
     const QString clip = TestSupport::copyClipTo(TestSupport::makeClip(spec),
                                                  QDir::homePath() + QStringLiteral("/Films/Vacances d'été.mov"));
-    ASSERT_FALSE(clip.isEmpty());
+    EXPECT_FALSE(clip.isEmpty());
     const QString out = QDir::homePath() + QStringLiteral("/Sorties");
     QDir().mkpath(out);
 
-    // A row as the import makes it.
     FileListRow row;
     row.SourcePath = Framework::ShellPath(clip);
     row.DestinationPath = Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MPG"));
@@ -39,7 +42,14 @@ TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
     row.Info.AudioLastIndex = 0;
     row.Info.SubtitleLastIndex = -1;
     row.Info.SubtitleStream = -1;
-    rows()->AddRow(row);
+    rows->AddRow(row);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
+    const QString out = addHolidayRow(rows());
 
     choose(w->Categorie, QStringLiteral("Mobile"));
     choose(w->Modele, QStringLiteral("Smartphone 480p compatible (H.264 Baseline MP4)"));
@@ -49,9 +59,10 @@ TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
     TestSupport::ScriptedDialogs dialogs;
     w->BevelButton1->click();
 
-    // The one output, under the extension the preset names.
+    // The one output, under the very name the row shows: the preset's "mp4"
+    // in the container popup's capitals.
     const QStringList files = QDir(out).entryList(QDir::Files);
-    ASSERT_EQ(files, QStringList{QStringLiteral("Vacances d'été.mp4")}) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(files, QStringList{QStringLiteral("Vacances d'été.MP4")}) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     const TestSupport::ProbeInfo made = probe(out + QLatin1Char('/') + files.first());
     ASSERT_TRUE(made.ok);
     EXPECT_TRUE(made.formatName.contains(QStringLiteral("mp4")));
@@ -63,4 +74,25 @@ TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->codec, QStringLiteral("aac"));
     EXPECT_NEAR(made.duration, 1.0, 0.2);
+}
+
+// The codec row "H.264" chooses MOV and writes H.264 into it.
+TEST_F(PanelTest, TheH264RowConvertsIntoMov) {
+    const QString out = addHolidayRow(rows());
+    choose(w->Codec_video, QStringLiteral("H.264"));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+    ASSERT_EQ(rows()->DestinationPath(0), Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MOV")));
+
+    TestSupport::ScriptedDialogs dialogs;
+    w->BevelButton1->click();
+
+    const QStringList files = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{QStringLiteral("Vacances d'été.MOV")}) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const TestSupport::ProbeInfo made = probe(out + QLatin1Char('/') + files.first());
+    ASSERT_TRUE(made.ok);
+    EXPECT_TRUE(made.formatName.contains(QStringLiteral("mov")));
+    const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, QStringLiteral("h264"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
