@@ -9,11 +9,15 @@
 #include "framework/quitsignals.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <memory>
 
 namespace Startup {
 
 int _Main() {
+    _LoadQtTranslations();
     Module1::_InitModuleValues();
     // A logout or `kill` quits through the normal close, which saves the
     // settings. Caught from the very start: one that comes while the window
@@ -65,6 +69,16 @@ void _ApplicationAddMenuHandlers() {
 
 void _MakeDefaultView() {
     Window1::instance();
+}
+
+bool _LoadQtTranslations() {
+    auto *french = new QTranslator(qApp);
+    if (!french->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete french;
+        return false;
+    }
+    return QCoreApplication::installTranslator(french);
 }
 
 } // namespace Startup

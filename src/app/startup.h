@@ -16,5 +16,8 @@ void _NewAppInstance();
 void _ApplicationAddMenuHandlers();
 // Builds and opens the main window.
 void _MakeDefaultView();
+// Qt's own windows (file and colour choosers, standard buttons) in French,
+// as the rest of the program; false when Qt's French texts are not installed.
+bool _LoadQtTranslations();
 
 } // namespace Startup

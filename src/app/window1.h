@@ -41,6 +41,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TabPanel;
 class WindowThread;
+namespace Module1 {
+class CodecsRequest;
+}
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -187,6 +190,14 @@ public:
     // encoders: "Automatique", then the codec names those encoders provide.
     static QStringList VideoCodecRows(const QStringList &encoders);
 
+    // The opening asks ffmpeg for its encoders without waiting for them; the
+    // codec popup holds "Automatique" alone, disabled, until they come. This
+    // waits for them (at most limitMs, after which the list counts as empty)
+    // and fills the popup; it returns at once when they are there already.
+    static constexpr int kCodecListWaitMs = 20 * 1000;
+    void WaitForCodecList(int limitMs = kCodecListWaitMs);
+    bool CodecListPending() const;
+
     // Files of these types (FileTypes1 filter text) may be dropped on the
     // window; folders always reach the drop handler, which refuses them.
     void AcceptFileDrop(const QString &types);
@@ -280,6 +291,11 @@ protected:
 private:
     void buildControls();
     void bindHandlers();
+    // Fills the codec popup from ffmpeg's answer and restores the codec
+    // choices of the last close, as the opening would have.
+    void CodecList_Ready();
+
+    Module1::CodecsRequest *m_codecs = nullptr;
 
     QWidget *m_content = nullptr;
     // What the refresh thread works on, taken on the GUI thread at its start.

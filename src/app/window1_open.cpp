@@ -5,6 +5,7 @@
 #include "app/modulevalues.h"
 #include "app/vantrelo.h"
 #include "app/window1.h"
+#include "core/codecsrequest.h"
 #include "core/filetypes.h"
 #include "core/helpers.h"
 #include "core/prefs.h"
@@ -191,18 +192,25 @@ void Window1::Event_Open() {
     restore(*this, "ResizeMethod");
     restore(*this, "RemuxFPS");
 
-    // The video codecs the installed ffmpeg can encode.
-    const QStringList encoders = get_ffmpeg_format(QStringLiteral("EV")).value_or(QStringList());
-    trace(QStringLiteral("Mise à jour des codecs vidéos"));
+    // The video codecs the installed ffmpeg can encode. Asking it takes a
+    // few hundred milliseconds on a first start: the window shows meanwhile
+    // and the popup is filled when the answer comes (at once when a report of
+    // this ffmpeg was read already).
     {
         const QSignalBlocker quiet(Codec_video);
         Codec_video->clear();
-        Codec_video->addItems(VideoCodecRows(encoders));
+        Codec_video->addItem(QStringLiteral("Automatique"));
         Codec_video->setCurrentIndex(0);
     }
-    Codec_video_Change();
-
-    trace(QStringLiteral("Mode auto ") + Framework::Text::BoolText(ismodeauto()));
+    delete m_codecs;
+    m_codecs = new CodecsRequest(this);
+    connect(m_codecs, &CodecsRequest::ready, this, &Window1::CodecList_Ready);
+    trace(QStringLiteral("Debut get_ffmpeg_format(EV)"));
+    m_codecs->Start();
+    if (m_codecs->IsReady())
+        CodecList_Ready();
+    else
+        Codec_video->setEnabled(false);
 
     BevelButton10->show();
     for (QAction *item : {OutilsExporterXML(), appmn_toolsTestModèle(), appmn_viewLogsView()})
@@ -246,7 +254,41 @@ void Window1::Event_Open() {
     trace(QStringLiteral("fin de fonction Open()"));
 }
 
+bool Window1::CodecListPending() const {
+    return m_codecs && !m_codecs->IsReady();
+}
+
+void Window1::WaitForCodecList(int limitMs) {
+    if (CodecListPending())
+        m_codecs->Wait(limitMs); // its end fills the popup
+}
+
+void Window1::CodecList_Ready() {
+    trace(QStringLiteral("ffmpeg = ") + m_codecs->Program());
+    trace(QStringLiteral("result = ") + m_codecs->Report().value_or(QString()));
+    trace(QStringLiteral("Fin get_ffmpeg_format(EV)"));
+    // No answer (ffmpeg missing, broken or too slow) leaves "Automatique" alone.
+    const QStringList encoders = m_codecs->Report() ? ParseCodecs(*m_codecs->Report(), QStringLiteral("EV"))
+                                                    : QStringList();
+    trace(QStringLiteral("Mise à jour des codecs vidéos"));
+    {
+        const QSignalBlocker quiet(Codec_video);
+        Codec_video->clear();
+        Codec_video->addItems(VideoCodecRows(encoders));
+        Codec_video->setCurrentIndex(0);
+    }
+    Codec_video->setEnabled(true);
+    // A category the user chose while the list was coming set every manual
+    // popup to "Automatique" and the container to its model's: it stands.
+    if (Categorie->currentIndex() > 0)
+        return;
+    Codec_video_Change();
+    trace(QStringLiteral("Mode auto ") + Framework::Text::BoolText(ismodeauto()));
+}
+
 void Window1::Event_Close() {
+    // The codec choice is saved by its row: the rows must be there.
+    WaitForCodecList();
     // The reason goes to the trace log and into the message.
     QString why;
     if (!Save_ALLSETTINGS(&why))

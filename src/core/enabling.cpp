@@ -62,6 +62,10 @@ void Disabled(QWidget *window, bool enabled) {
 }
 
 BusyWindow::BusyWindow(Mode mode) : m_mode(mode) {
+    // A job reads the codec choice, and the list must not come in the
+    // middle of a busy spell, whose end puts every control back as it was.
+    if (Window1 *w = Window1::current())
+        w->WaitForCodecList();
     if (m_mode == Mode::Blocks)
         deActivate_Windows(false);
     else

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QSlider>
 #include <algorithm>
@@ -193,16 +195,33 @@ void ApplySetting(const SettingKey &key, Window1 &window, const QString &text) {
         static_cast<QCheckBox *>(control)->setChecked(Framework::Text::TextBool(text));
         break;
     case F::Index:
+        // No stored row (a first start, a key of a later version) keeps the
+        // popup's starting row: row 0 would give the H.264 page "ultrafast"
+        // and 11025 Hz sound. A saved popup always stores a number.
+        if (text.trimmed().isEmpty())
+            break;
         selectRow(static_cast<QComboBox *>(control), number);
         break;
     case F::Slider: {
         auto *slider = static_cast<QSlider *>(control);
+        // No stored value keeps the slider's starting value too: 0 would put
+        // the title size and the qualities at the bottom of their ranges.
+        if (text.trimmed().isEmpty())
+            break;
         slider->setValue(int(std::clamp<qint64>(number, slider->minimum(), slider->maximum())));
         break;
     }
     case F::FontName: {
         auto *popup = static_cast<QComboBox *>(control);
-        popup->setCurrentIndex(get_index(popup, text.isEmpty() ? QStringLiteral("Arial") : text));
+        QString wanted = text;
+        if (wanted.isEmpty()) {
+            // "Arial", or where it is not installed the face the system puts
+            // in its place (Liberation Sans), not whatever font sorts first.
+            wanted = QStringLiteral("Arial");
+            if (popup->findText(wanted, Qt::MatchFixedString) < 0)
+                wanted = QFontInfo(QFont(wanted)).family();
+        }
+        popup->setCurrentIndex(get_index(popup, wanted));
         break;
     }
     case F::ColorRed:

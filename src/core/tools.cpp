@@ -168,25 +168,40 @@ QString programIdentity(const QString &shellPath) {
 }
 } // namespace
 
-std::optional<QStringList> get_ffmpeg_format(const QString &kind) {
-    trace(QStringLiteral("Debut get_ffmpeg_format(") + kind + QLatin1Char(')'));
+CodecsQuery CodecsQueryNow() {
     const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
-    trace(QStringLiteral("ffmpeg = ") + ffmpeg);
-    int code = 0;
-    const QString identity = programIdentity(ffmpeg);
-    QString output;
+    return CodecsQuery{ffmpeg, programIdentity(ffmpeg)};
+}
+
+std::optional<QString> KeptCodecsReport(const CodecsQuery &query) {
     CodecsReports &kept = codecsReports();
     QMutexLocker lock(&kept.mutex);
-    if (!identity.isEmpty() && kept.byProgram.contains(identity)) {
-        output = kept.byProgram.value(identity);
+    if (query.identity.isEmpty() || !kept.byProgram.contains(query.identity))
+        return std::nullopt;
+    return kept.byProgram.value(query.identity);
+}
+
+void KeepCodecsReport(const CodecsQuery &query, const QString &report) {
+    if (query.identity.isEmpty())
+        return;
+    CodecsReports &kept = codecsReports();
+    QMutexLocker lock(&kept.mutex);
+    kept.byProgram.insert(query.identity, report);
+}
+
+std::optional<QStringList> get_ffmpeg_format(const QString &kind) {
+    trace(QStringLiteral("Debut get_ffmpeg_format(") + kind + QLatin1Char(')'));
+    const CodecsQuery query = CodecsQueryNow();
+    trace(QStringLiteral("ffmpeg = ") + query.program);
+    int code = 0;
+    QString output;
+    if (const std::optional<QString> kept = KeptCodecsReport(query)) {
+        output = *kept;
     } else {
-        lock.unlock();
-        output = Framework::Shell::Run(ffmpeg + QStringLiteral(" -codecs"), &code, Framework::Shell::kProbeLimitMs);
-        lock.relock();
-        if (code == 0 && !identity.isEmpty())
-            kept.byProgram.insert(identity, output);
+        output = Framework::Shell::Run(query.CommandLine(), &code, Framework::Shell::kProbeLimitMs);
+        if (code == 0)
+            KeepCodecsReport(query, output);
     }
-    lock.unlock();
     trace(QStringLiteral("result = ") + output);
     if (code < 0)
         return std::nullopt;

@@ -45,6 +45,20 @@ private:
     KnownMediainfo *m_previous;
 };
 
+// How the current ffmpeg is asked for its "-codecs" report, and the identity
+// (program file, size, dates) under which its answer is kept for the run;
+// an empty identity is never kept.
+struct CodecsQuery {
+    QString program; // the shell path of ffmpeg
+    QString identity;
+    QString CommandLine() const { return program + QStringLiteral(" -codecs"); }
+};
+CodecsQuery CodecsQueryNow();
+// The report kept for that ffmpeg, if it was read already.
+std::optional<QString> KeptCodecsReport(const CodecsQuery &query);
+// Keeps a report read for that ffmpeg (by whoever ran the query).
+void KeepCodecsReport(const CodecsQuery &query, const QString &report);
+
 // The encoders of the installed ffmpeg of one kind ("EV" video, "EA" audio):
 // element 0 is empty, then the codec names in the report's order. No list
 // when ffmpeg could not be run.

@@ -155,6 +155,7 @@ void Encode() {
     if (s_running)
         return;
     Window1 *w = Window1::instance();
+    w->WaitForCodecList(); // the codec is read by its row
     s_running = true;
     // Whatever ends the batch, the bar is hidden and a new batch may start.
     const auto end = qScopeGuard([w] {

@@ -72,11 +72,17 @@ FfmpegArguments make_ffmpeg(const ConversionSettings &settings, const QString &s
         } else {
             const QString profile = find_profile(model);
             const QString parameters = Framework::Text::NthField(profile, QStringLiteral("^"), 1);
-            const QString extension = Framework::Text::NthField(profile, QStringLiteral("^"), 2);
             const QFileInfo output(outputPath);
             const QString name = output.fileName();
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const QString stem = dot < 0 ? QString() : name.left(dot);
+            // The preset's own extension; when the row shows the same one in
+            // other letters ("clip.MP4" for "mp4"), the row's spelling, so
+            // that the file on disk is the one the job list names.
+            QString extension = Framework::Text::NthField(profile, QStringLiteral("^"), 2);
+            const QString shown = dot < 0 ? QString() : name.mid(dot + 1);
+            if (shown.compare(extension, Qt::CaseInsensitive) == 0)
+                extension = shown;
             command = QStringLiteral(" -y -i ") + quotedInput + QLatin1Char(' ') + parameters + extra +
                       QLatin1Char(' ') + Quote(output.path() + QLatin1Char('/') + stem + QLatin1Char('.') + extension);
         }

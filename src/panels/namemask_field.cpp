@@ -23,17 +23,15 @@ QString CleanNameMask(const QString &mask) {
 }
 
 QList<MenuEntry> NameMaskMenu() {
-    return QList<MenuEntry>{
-        Item("Horodatage", "Année", "%A"),
-        Item("Horodatage", "Semestre", "%Q"),
-        Item("Horodatage", "Trimestre", "%T"),
-        Item("Horodatage", "Semaine", "%W"),
-        Item("Horodatage", "Mois", "%M"),
-        Item("Horodatage", "Jour", "%J"),
-        Item("Horodatage", "Nom du jour", "%K"),
-        Item("Horodatage", "Heure", "%H"),
-        Item("Horodatage", "Minute", "%N"),
-    } + MediaFieldMenu() + QList<MenuEntry>{Item("", "Ré-initialiser", "REINIT")};
+    return PlaceholderMenu(Submenu("Horodatage", {{"Année", "%A"},
+                                                  {"Semestre", "%Q"},
+                                                  {"Trimestre", "%T"},
+                                                  {"Semaine", "%W"},
+                                                  {"Mois", "%M"},
+                                                  {"Jour", "%J"},
+                                                  {"Nom du jour", "%K"},
+                                                  {"Heure", "%H"},
+                                                  {"Minute", "%N"}}));
 }
 
 } // namespace Panels
@@ -52,12 +50,6 @@ bool Window1::Change_name_ConstructContextualMenu(QMenu *base, int, int) {
 }
 
 bool Window1::Change_name_ContextualMenuAction(QAction *hitItem) {
-    const QString tag = MenuTag(hitItem);
-    if (tag == QLatin1String("REINIT")) {
-        Change_name->setText(QStringLiteral("%S"));
-        Change_name->setCursorPosition(Change_name->text().size());
-    } else {
-        InsertInField(Change_name, tag);
-    }
+    ApplyPlaceholder(Change_name, hitItem, QStringLiteral("%S"));
     return false;
 }

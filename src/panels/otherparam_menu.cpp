@@ -28,59 +28,52 @@ const QString kFreeBitrate = QStringLiteral("1000");
 } // namespace
 
 QList<MenuEntry> OtherParamMenu() {
-    auto separator = [](const char *submenu) { return MenuEntry{QString::fromUtf8(submenu), QString(), QString()}; };
-    return {
-        Item("Dimension PAL", "704 4/3", "-s 704x512"),
-        Item("Dimension PAL", "720 4/3", "-s 720x528"),
-        Item("Dimension PAL", "704 16/9", "-s 720x384"),
-        Item("Dimension PAL", "720 16/9", "-s 720x404"),
-        Item("Dimension", "QCIF", "-s 176x144"),
-        Item("Dimension", "CIF", "-s 352x288"),
-        Item("Dimension", "QVGA", "-s 320x240"),
-        Item("Dimension", "VGA", "-s 640x480"),
-        Item("Dimension", "SD 480", filter("scale=-1:480")),
-        Item("Dimension", "SD 576", filter("scale=-1:576")),
-        separator("Dimension"),
-        Item("Dimension", "HD 720", "-s 1280x720"),
-        Item("Dimension", "HD 720p", filter("yadif=0:-1:0,scale=-1:720")),
-        separator("Dimension"),
-        Item("Dimension", "HDV 1080", "-s 1440x1080"),
-        Item("Dimension", "HD 1080", "-s 1920x1080"),
-        Item("Dimension", "HD 1080p", filter("yadif=0:-1:0,scale=-1:1080")),
-        Item("Calculer débit vidéo", "Vimeo", "Vimeo"),
-        Item("Calculer débit vidéo", "Youtube", "Youtube"),
-        Item("Calculer débit vidéo", "Libre", "Libre"),
-        Item("Video", "Débit vidéo en kbps", "-b:v 1000k"),
-        separator("Video"),
-        Item("Video", "Standard PAL", "-r 25"),
-        Item("Video", "Standard NTSC", "-r 30000/1001"),
-        separator("Video"),
-        Item("Video", "Aspect Ratio 4/3", "-aspect 4:3"),
-        Item("Video", "Aspect Ratio 16/9", "-aspect 16:9"),
-        Item("Video/Désentrelacement", "Simple", "-deinterlace"),
-        Item("Video/Désentrelacement", "Auto", filter("yadif=0:-1")),
-        // yadif's parity: 0 is top field first, 1 bottom field first.
-        Item("Video/Désentrelacement", "TFF", filter("yadif=0:0")),
-        Item("Video/Désentrelacement", "BFF", filter("yadif=0:1")),
-        separator("Video"),
-        Item("Video", "Désactive encodage vidéo", "-vn"),
-        Item("Video", "Copie vidéo sans encodage", "-c:v copy"),
-        Item("Audio", "Débit audio en kbps", "-b:a 128k"),
-        Item("Audio", "Stéréo", "-ac 2"),
-        Item("Audio", "Mono", "-ac 1"),
-        Item("Audio", "Fréquence 44.1 KHz", "-ar 44100"),
-        Item("Audio", "Fréquence 48.0 KHz", "-ar 48000"),
-        separator("Audio"),
-        Item("Audio", "Désactive encodage audio", "-an"),
-        Item("Audio", "Copie audio sans encodage", "-c:a copy"),
-        Item("Sous-Titre", "Désactiver", "-sn"),
-        Item("Traitement", "Ré-écrire PTS", "-fflags genpts"),
-        Item("Traitement", "Utiliser qualité de la source", "-sameq"),
-        separator("Traitement"),
-        Item("Traitement", "Synchroniser video", "-vsync 0"),
-        Item("Traitement", "Synchroniser audio n images", "-async 24"),
-        Item("", "Effacer paramètres", "REINIT"),
-    };
+    return Submenu("Dimension PAL", {{"704 4/3", "-s 704x512"},
+                                     {"720 4/3", "-s 720x528"},
+                                     {"704 16/9", "-s 720x384"},
+                                     {"720 16/9", "-s 720x404"}}) +
+           Submenu("Dimension", {{"QCIF", "-s 176x144"},
+                                 {"CIF", "-s 352x288"},
+                                 {"QVGA", "-s 320x240"},
+                                 {"VGA", "-s 640x480"},
+                                 {"SD 480", filter("scale=-1:480")},
+                                 {"SD 576", filter("scale=-1:576")},
+                                 {},
+                                 {"HD 720", "-s 1280x720"},
+                                 {"HD 720p", filter("yadif=0:-1:0,scale=-1:720")},
+                                 {},
+                                 {"HDV 1080", "-s 1440x1080"},
+                                 {"HD 1080", "-s 1920x1080"},
+                                 {"HD 1080p", filter("yadif=0:-1:0,scale=-1:1080")}}) +
+           Submenu("Calculer débit vidéo", {{"Vimeo", "Vimeo"}, {"Youtube", "Youtube"}, {"Libre", "Libre"}}) +
+           Submenu("Video", {{"Débit vidéo en kbps", "-b:v 1000k"},
+                             {},
+                             {"Standard PAL", "-r 25"},
+                             {"Standard NTSC", "-r 30000/1001"},
+                             {},
+                             {"Aspect Ratio 4/3", "-aspect 4:3"},
+                             {"Aspect Ratio 16/9", "-aspect 16:9"}}) +
+           // yadif's parity: 0 is top field first, 1 bottom field first.
+           Submenu("Video/Désentrelacement", {{"Simple", "-deinterlace"},
+                                              {"Auto", filter("yadif=0:-1")},
+                                              {"TFF", filter("yadif=0:0")},
+                                              {"BFF", filter("yadif=0:1")}}) +
+           Submenu("Video", {{}, {"Désactive encodage vidéo", "-vn"}, {"Copie vidéo sans encodage", "-c:v copy"}}) +
+           Submenu("Audio", {{"Débit audio en kbps", "-b:a 128k"},
+                             {"Stéréo", "-ac 2"},
+                             {"Mono", "-ac 1"},
+                             {"Fréquence 44.1 KHz", "-ar 44100"},
+                             {"Fréquence 48.0 KHz", "-ar 48000"},
+                             {},
+                             {"Désactive encodage audio", "-an"},
+                             {"Copie audio sans encodage", "-c:a copy"}}) +
+           Submenu("Sous-Titre", {{"Désactiver", "-sn"}}) +
+           Submenu("Traitement", {{"Ré-écrire PTS", "-fflags genpts"},
+                                  {"Utiliser qualité de la source", "-sameq"},
+                                  {},
+                                  {"Synchroniser video", "-vsync 0"},
+                                  {"Synchroniser audio n images", "-async 24"}}) +
+           Submenu("", {{"Effacer paramètres", "REINIT"}});
 }
 
 } // namespace Panels
@@ -95,8 +88,7 @@ bool Window1::otherparam_ConstructContextualMenu(QMenu *base, int, int) {
 bool Window1::otherparam_ContextualMenuAction(QAction *hitItem) {
     const QString tag = MenuTag(hitItem).toUpper();
     if (tag == QLatin1String("REINIT")) {
-        otherparam->clear();
-        otherparam->setCursorPosition(0);
+        ResetField(otherparam, QString());
         return false;
     }
     QString option;

@@ -8,12 +8,11 @@
 
 namespace Panels {
 
-MenuEntry Item(const char *submenu, const char *caption, const QString &tag) {
-    return MenuEntry{QString::fromUtf8(submenu), QString::fromUtf8(caption), tag};
-}
-
-MenuEntry Item(const char *submenu, const char *caption, const char *tag) {
-    return Item(submenu, caption, QString::fromUtf8(tag));
+QList<MenuEntry> Submenu(const char *submenu, std::initializer_list<Choice> choices) {
+    QList<MenuEntry> entries;
+    for (const Choice &c : choices)
+        entries.append(MenuEntry{QString::fromUtf8(submenu), QString::fromUtf8(c.caption), c.tag});
+    return entries;
 }
 
 void BuildMenu(QMenu *base, const QList<MenuEntry> &entries) {
@@ -46,32 +45,47 @@ QString MenuTag(const QAction *item) {
 }
 
 QList<MenuEntry> MediaFieldMenu() {
-    return {
-        Item("General", "Format", "{General;%Format%}"),
-        Item("General", "Taille du fichier", "{General;%FileSize/String%}"),
-        Item("General", "Durée", "{General;%Duration/String%}"),
-        Item("Video", "Format", "{Video;%Format%}"),
-        Item("Video", "Profile", "{Video;%Format_Profile%}"),
-        Item("Video", "CodecID", "{Video;%CodecID%}"),
-        Item("Video", "Bitrate Mode", "{Video;%BitRate_Mode%}"),
-        Item("Video", "Largeur", "{Video;%Width%}"),
-        Item("Video", "Hauteur", "{Video;%Height%}"),
-        Item("Video", "Bitrate", "{Video;%BitRate/String%}"),
-        Item("Video", "PAR", "{Video;%PixelAspectRatio%}"),
-        Item("Video", "DAR", "{Video;%DisplayAspectRatio%}"),
-        Item("Video", "Standard", "{Video;%Standard%}"),
-        Item("Video", "Nombre d'images", "{Video;%FrameCount%}"),
-        Item("Audio", "Format", "{Audio;%Format%}"),
-        Item("Audio", "Profile", "{Audio;%Format_Profile%}"),
-        Item("Audio", "CodecID", "{Audio;%CodecID%}"),
-        Item("Audio", "Bitrate Mode", "{Audio;%BitRate_Mode%}"),
-        Item("Audio", "Bitrate", "{Audio;%BitRate/String%}"),
-        Item("Audio", "Fréquence", "{Audio;%SamplingRate%}"),
-    };
+    return Submenu("General", {{"Format", "{General;%Format%}"},
+                               {"Taille du fichier", "{General;%FileSize/String%}"},
+                               {"Durée", "{General;%Duration/String%}"}}) +
+           Submenu("Video", {{"Format", "{Video;%Format%}"},
+                             {"Profile", "{Video;%Format_Profile%}"},
+                             {"CodecID", "{Video;%CodecID%}"},
+                             {"Bitrate Mode", "{Video;%BitRate_Mode%}"},
+                             {"Largeur", "{Video;%Width%}"},
+                             {"Hauteur", "{Video;%Height%}"},
+                             {"Bitrate", "{Video;%BitRate/String%}"},
+                             {"PAR", "{Video;%PixelAspectRatio%}"},
+                             {"DAR", "{Video;%DisplayAspectRatio%}"},
+                             {"Standard", "{Video;%Standard%}"},
+                             {"Nombre d'images", "{Video;%FrameCount%}"}}) +
+           Submenu("Audio", {{"Format", "{Audio;%Format%}"},
+                             {"Profile", "{Audio;%Format_Profile%}"},
+                             {"CodecID", "{Audio;%CodecID%}"},
+                             {"Bitrate Mode", "{Audio;%BitRate_Mode%}"},
+                             {"Bitrate", "{Audio;%BitRate/String%}"},
+                             {"Fréquence", "{Audio;%SamplingRate%}"}});
+}
+
+QList<MenuEntry> PlaceholderMenu(const QList<MenuEntry> &ownEntries) {
+    return ownEntries + MediaFieldMenu() + Submenu("", {{"Ré-initialiser", "REINIT"}});
 }
 
 void InsertInField(QLineEdit *field, const QString &text) {
     field->insert(text);
+}
+
+void ResetField(QLineEdit *field, const QString &startText) {
+    field->setText(startText);
+    field->setCursorPosition(startText.size());
+}
+
+void ApplyPlaceholder(QLineEdit *field, const QAction *item, const QString &startText) {
+    const QString tag = MenuTag(item);
+    if (tag == QLatin1String("REINIT"))
+        ResetField(field, startText);
+    else
+        InsertInField(field, tag);
 }
 
 } // namespace Panels

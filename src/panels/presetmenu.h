@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 
 class QAction;
 class QLineEdit;
@@ -18,9 +19,14 @@ struct MenuEntry {
     QString tag;
 };
 
-// An entry of a table: its submenu, caption and tag.
-MenuEntry Item(const char *submenu, const char *caption, const QString &tag);
-MenuEntry Item(const char *submenu, const char *caption, const char *tag);
+// One entry of a submenu: its caption and tag; {} stands for a separator.
+struct Choice {
+    const char *caption = nullptr;
+    QString tag;
+};
+
+// The entries of one submenu ("" for the top level), in order.
+QList<MenuEntry> Submenu(const char *submenu, std::initializer_list<Choice> choices);
 
 // Appends the entries to the menu in order; a submenu stands where its first
 // entry does.
@@ -32,6 +38,17 @@ QString MenuTag(const QAction *item);
 // The field's selection replaced by the text (inserted at the insertion point
 // when nothing is selected); the insertion point ends after it.
 void InsertInField(QLineEdit *field, const QString &text);
+
+// The field back to its starting text, the insertion point at its end.
+void ResetField(QLineEdit *field, const QString &startText);
+
+// A placeholder menu built on top of the field's own entries: the mediainfo
+// fields, then "Ré-initialiser".
+QList<MenuEntry> PlaceholderMenu(const QList<MenuEntry> &ownEntries);
+
+// What the mask and title fields do with a chosen placeholder: "REINIT"
+// resets the field to its starting text, any other entry is inserted.
+void ApplyPlaceholder(QLineEdit *field, const QAction *item, const QString &startText);
 
 // The mediainfo fields the mask and title menus offer alike, in their
 // submenus "General", "Video" and "Audio".

@@ -15,16 +15,14 @@
 namespace Panels {
 
 QList<MenuEntry> TitleMenu() {
-    return QList<MenuEntry>{
-        Item("Horodatage", "Année", "%A"),
-        Item("Horodatage", "Mois", "%M"),
-        Item("Horodatage", "Jour", "%J"),
-        Item("Horodatage", "Heure", "%H"),
-        Item("Horodatage", "Minute", "%N"),
-        Item("General", "Nom", "%S"),
-        Item("General", "Nom sans extension", "%B"),
-        Item("General", "Nom complet", "{General;%CompleteName%}"),
-    } + MediaFieldMenu() + QList<MenuEntry>{Item("", "Ré-initialiser", "REINIT")};
+    return PlaceholderMenu(Submenu("Horodatage", {{"Année", "%A"},
+                                                  {"Mois", "%M"},
+                                                  {"Jour", "%J"},
+                                                  {"Heure", "%H"},
+                                                  {"Minute", "%N"}}) +
+                           Submenu("General", {{"Nom", "%S"},
+                                               {"Nom sans extension", "%B"},
+                                               {"Nom complet", "{General;%CompleteName%}"}}));
 }
 
 } // namespace Panels
@@ -37,13 +35,7 @@ bool Window1::Quicktitle_ConstructContextualMenu(QMenu *base, int, int) {
 }
 
 bool Window1::Quicktitle_ContextualMenuAction(QAction *hitItem) {
-    const QString tag = MenuTag(hitItem);
-    if (tag == QLatin1String("REINIT")) {
-        Quicktitle->clear();
-        Quicktitle->setCursorPosition(0);
-    } else {
-        InsertInField(Quicktitle, tag);
-    }
+    ApplyPlaceholder(Quicktitle, hitItem, QString());
     return false;
 }
 

@@ -113,7 +113,7 @@ TEST_F(LifecycleTest, OpeningTracesItsStepsAndListsTheInstalledCodecs) {
     const QStringList codecs = rows(w->Codec_video);
     ASSERT_FALSE(codecs.isEmpty());
     EXPECT_EQ(codecs.first(), QStringLiteral("Automatique"));
-    for (const char *name : {"x264", "XviD", "Flash", "MPEG-4", "MPEG-2", "DVD"})
+    for (const char *name : {"x264", "H.264", "XviD", "Flash", "MPEG-4", "MPEG-2", "DVD"})
         EXPECT_TRUE(codecs.contains(QString::fromUtf8(name))) << name;
     QStringList lines = traceLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
@@ -121,11 +121,15 @@ TEST_F(LifecycleTest, OpeningTracesItsStepsAndListsTheInstalledCodecs) {
         line = line.section(QStringLiteral(" :: "), 1);
     EXPECT_EQ(lines.first(), QStringLiteral("TargetLinux"));
     EXPECT_EQ(lines.value(1), QStringLiteral("Version ") + QStringLiteral(VANTRELO_VERSION));
-    EXPECT_EQ(lines.last(), QStringLiteral("fin de fonction Open()"));
+    // ffmpeg's answer comes after the opening, and the codec popup is
+    // filled then.
+    const qsizetype end = lines.indexOf(QStringLiteral("fin de fonction Open()"));
     const qsizetype update = lines.indexOf(QStringLiteral("Mise à jour des codecs vidéos"));
     const qsizetype mode = lines.indexOf(QStringLiteral("Mode auto True"));
-    EXPECT_GT(update, 1);
+    EXPECT_GT(end, 1);
+    EXPECT_GT(update, end);
     EXPECT_GT(mode, update);
+    EXPECT_EQ(lines.last(), QStringLiteral("Mode auto True"));
     EXPECT_FALSE(traceLog().contains(QStringLiteral("session précédente")));
     EXPECT_EQ(codecs, Window1::VideoCodecRows(Module1::get_ffmpeg_format("EV").value_or(QStringList())));
 

@@ -6,6 +6,7 @@
 #include "support/hostile.h"
 
 #include "app/custombutton.h"
+#include "app/window1_layout.h"
 #include "core/settings.h"
 #include "core/trace.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -238,14 +240,25 @@ TEST_F(SettingsTest, FirstStartWithoutAFile) {
     for (QCheckBox *box : {w->CheckBox1, w->mode2pass, w->Deinterlace, w->CopyOnly, w->Premux, w->CheckBox2,
                            w->CheckBox3, w->CheckBox4, w->CheckBox5, w->CheckBox6, w->CheckBox7, w->x264_Demuxer})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    // Popups start on the window's own rows ("slow", "2 passes", AAC at
+    // 44100 Hz on the H.264 page), not on their first rows.
     for (QComboBox *popup : {w->ResizeMethod, w->PopupMenu2, w->PopupMenu8, w->PopupMenu9, w->PopupMenu5,
                              w->PopupMenu10, w->PopupMenu11, w->x264_mode, w->x264_dimension, w->x264_tune,
                              w->x264_Preset, w->x264_Profile, w->x264_device, w->x264_AudioCodec,
-                             w->x264_AudioBitrate, w->x264_Framerate})
-        EXPECT_EQ(popup->currentIndex(), 0) << popup->objectName().toStdString();
-    EXPECT_EQ(w->Slider1->value(), 1); // 0 is below its range
-    EXPECT_EQ(w->Title_size->value(), 1);
-    EXPECT_EQ(w->x264_modeQP->value(), 0);
+                             w->x264_AudioBitrate, w->x264_Framerate}) {
+        const Window1Layout::Control *laid = Window1Layout::Find(popup->objectName());
+        ASSERT_NE(laid, nullptr) << popup->objectName().toStdString();
+        EXPECT_EQ(popup->currentIndex(), laid->value) << popup->objectName().toStdString();
+    }
+    EXPECT_EQ(w->x264_Preset->currentText(), QStringLiteral("slow"));
+    EXPECT_EQ(w->x264_Framerate->currentText(), QStringLiteral("44100"));
+    // Sliders start where the window puts them: quality 100, title size 10,
+    // QP 23; the title's help tags stay empty until the user moves them.
+    for (auto [slider, start] : {std::pair{w->Slider1, 100}, {w->Slider2, 100}, {w->Title_size, 10},
+                                 {w->Title_PosHz, 0}, {w->Title_PosVl, 0}, {w->x264_modeQP, 23}})
+        EXPECT_EQ(slider->value(), start) << slider->objectName().toStdString();
+    for (QSlider *slider : {w->Title_size, w->Title_PosHz, w->Title_PosVl})
+        EXPECT_TRUE(slider->toolTip().isEmpty()) << slider->objectName().toStdString();
     EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("1000"));
     EXPECT_EQ(w->x264_dimension_W->text(), QStringLiteral("640"));
     EXPECT_EQ(w->x264_dimension_h->text(), QStringLiteral("480"));
@@ -253,18 +266,34 @@ TEST_F(SettingsTest, FirstStartWithoutAFile) {
     EXPECT_TRUE(w->Quicktitle->text().isEmpty());
     EXPECT_EQ(w->CustomButton1->buttoncolor, QColor(0, 0, 0));
     EXPECT_EQ(Module1::mode_preview, 0);
-    EXPECT_EQ(w->PopupMenu4->currentText(), QStringLiteral("libre"));
-    // The title font is "Arial" when the system has it, else the first one.
-    const int arial = QFontDatabase::families().lastIndexOf(QStringLiteral("Arial"));
-    EXPECT_EQ(w->PopupMenu7->currentIndex(), std::max(arial, 0));
+    EXPECT_EQ(w->PopupMenu4->currentText(), QStringLiteral("CIF")); // the opening's choice stands
+    // The title font is "Arial" when the system has it, else the face the
+    // system puts in its place (Liberation Sans here), not the first font.
+    const bool arial = QFontDatabase::families().contains(QStringLiteral("Arial"));
+    const QString title = arial ? QStringLiteral("Arial") : QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    EXPECT_EQ(w->PopupMenu7->currentText(), title);
+    EXPECT_FALSE(title.contains(QStringLiteral("Math")));
     EXPECT_EQ(w->PopupMenu7->count(), QFontDatabase::families().size());
-    // The rate-control mode "Débit vidéo" shows the bitrate, not the quality.
+    // The rate-control mode "2 passes" shows the bitrate, not the quality.
     EXPECT_FALSE(w->x264_VideoBitrate->isHidden());
     EXPECT_TRUE(w->x264_modeQP->isHidden());
     EXPECT_TRUE(w->PopupMenu2->isHidden());
     EXPECT_TRUE(script.messages.isEmpty());
     // Nothing was read, so nothing was traced as read.
     EXPECT_FALSE(traceLog().contains(QStringLiteral("Open_PrefsSettings")));
+
+    // The first close keeps those starting values for the next start.
+    ASSERT_TRUE(Module1::Save_ALLSETTINGS());
+    const auto stored = readElements(settingsFile());
+    auto storedAt = [&stored](const char *key) {
+        for (const auto &[name, text] : stored)
+            if (name == QLatin1String(key))
+                return text;
+        return QStringLiteral("(absent)");
+    };
+    EXPECT_EQ(storedAt("Title_Size"), QStringLiteral("10"));
+    EXPECT_EQ(storedAt("Q_Quality"), QStringLiteral("100"));
+    EXPECT_EQ(storedAt("x264_modeQP"), QStringLiteral("23"));
 }
 
 // Missing, empty, out-of-range and unreadable values: the opening goes on
@@ -279,6 +308,7 @@ TEST_F(SettingsTest, OddValuesOpenWithoutHarm) {
         "  <Premux>vrai</Premux>\n"             // not the true text
         "  <Q_Quality>500</Q_Quality>\n"        // beyond the slider
         "  <Title_Size>-3</Title_Size>\n"       // below it
+        "  <Join_Quality> </Join_Quality>\n"    // empty: the slider keeps its start
         "  <Join_Standard>-1</Join_Standard>\n" // no selection
         "  <Join_Codec>abc</Join_Codec>\n"      // no number
         "  <x264_preset>4</x264_preset>\n"
@@ -300,6 +330,7 @@ TEST_F(SettingsTest, OddValuesOpenWithoutHarm) {
     EXPECT_FALSE(w->Premux->isChecked());
     EXPECT_EQ(w->Slider1->value(), 100);
     EXPECT_EQ(w->Title_size->value(), 1);
+    EXPECT_EQ(w->Slider2->value(), 100);
     EXPECT_EQ(w->PopupMenu5->currentIndex(), -1);
     EXPECT_EQ(w->PopupMenu6->currentIndex(), -1); // nothing listed: no row to take
     EXPECT_EQ(w->x264_Preset->currentIndex(), 4);

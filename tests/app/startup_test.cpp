@@ -9,6 +9,9 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -110,4 +113,20 @@ TEST(QuitSignals, TermAndHupSaveTheSettings) {
         EXPECT_EQ(program.exitCode(), 0) << "signal " << sig;
         EXPECT_TRUE(QFile::exists(settings)) << "signal " << sig;
     }
+}
+
+// Qt's own file chooser speaks French, as the rest of the program.
+TEST(QtTranslations, TheFileChooserIsInFrench) {
+    ASSERT_TRUE(Startup::_LoadQtTranslations()) << "qt6-translations-l10n missing";
+    QFileDialog dialog(nullptr, QStringLiteral("Importer des séquences vidéos"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    for (const QPushButton *button : dialog.findChildren<QPushButton *>())
+        texts << button->text();
+    const QString all = texts.join(QLatin1Char('|'));
+    for (const char *english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english << " in " << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Annuler"))) << all.toStdString();
 }

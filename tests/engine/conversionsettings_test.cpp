@@ -13,6 +13,7 @@ class ConversionSettingsWindow : public AppTest {};
 
 TEST_F(ConversionSettingsWindow, ReadOnceAndForcedValuesShownBack) {
     Window1 *w = Window1::instance();
+    w->WaitForCodecList();
     w->Bitrate_video->setCurrentText(QStringLiteral("1500"));
     w->Framerate->setCurrentIndex(2);
     w->Codec_audio->setCurrentText(QStringLiteral("AAC"));
@@ -56,6 +57,7 @@ TEST_F(ConversionSettingsWindow, ReadOnceAndForcedValuesShownBack) {
 
 TEST_F(ConversionSettingsWindow, WhatMpeg1ForcesShowsInTheWindowAfterTheRow) {
     Window1 *w = Window1::instance();
+    w->WaitForCodecList();
     w->Codec_video->setCurrentText(QStringLiteral("MPEG-1"));
     w->Codec_audio->setCurrentText(QStringLiteral("AAC"));
     w->Bitrate_audio->setCurrentText(QStringLiteral("448"));

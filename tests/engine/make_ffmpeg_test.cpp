@@ -400,6 +400,15 @@ TEST_F(MakeFfmpeg, PresetForms) {
     // A destination name without ".": the folder, "/." and the extension.
     const auto r = Module1::make_ffmpeg(s, QStringLiteral("/films/clip.mov"), folder + QStringLiteral("/sans"), row(), {});
     EXPECT_TRUE(r.arguments.endsWith(QStringLiteral(" \"") + folder + QStringLiteral("/.mkv\"")));
+
+    // The row shows the preset's extension in the container popup's capitals:
+    // the file written is the one the row names.
+    for (const char *shown : {"MKV", "Mkv", "mkv"}) {
+        const QString destination = folder + QStringLiteral("/clip.") + QString::fromLatin1(shown);
+        const auto same = Module1::make_ffmpeg(s, QStringLiteral("/films/clip.mov"), destination, row(), {});
+        EXPECT_TRUE(same.arguments.endsWith(QStringLiteral(" \"") + destination + QStringLiteral("\"")))
+            << same.arguments.toStdString();
+    }
 }
 
 TEST_F(MakeFfmpeg, PathsAreQuotedAndFoldersMade) {

@@ -126,6 +126,7 @@ class MakeFilenameWindow : public AppTest {};
 
 TEST_F(MakeFilenameWindow, ReadsTheMaskOfTheMainWindow) {
     Window1 *w = Window1::instance();
+    w->WaitForCodecList();
     w->Change_name->setText(QStringLiteral("film-%S"));
     const QString path = home().path(QStringLiteral("films/clip.mov"));
     TestSupport::copyClipTo(TestSupport::makeClip(), path);

@@ -62,7 +62,8 @@ const QStringList kPal = {
 } // namespace
 
 // Each codec writes its container; "Automatique" follows the import filter.
-// ("H.264" is not offered: the installed ffmpeg lists no encoder of that name.)
+// Every codec row is offered by the installed ffmpeg ("H.264" through
+// libx264, which writes that codec).
 TEST_F(PopupsTest, ACodecChoosesItsContainer) {
     struct Case {
         const char *filter;
@@ -79,7 +80,10 @@ TEST_F(PopupsTest, ACodecChoosesItsContainer) {
         {"Automatique", "Apple ProRes", "MOV"}, {"Automatique", "XviD", "AVI"},
         {"Automatique", "MJPEG", "AVI"},       {"Automatique", "DNxHD", "MOV"},
         {"Automatique", "MPEG-1", "MPG"},      {"Automatique", "MPEG-4", "MOV"},
+        {"Automatique", "H.264", "MOV"},       {"Automatique", "DivX", "AVI"},
     };
+    // Debian's ffmpeg offers an encoder for every row.
+    EXPECT_EQ(w->Codec_video->count(), 16);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " / " + c.codec);
         choose(w->PopupMenu1, QString::fromUtf8(c.filter));

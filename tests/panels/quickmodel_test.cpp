@@ -14,18 +14,21 @@
 
 using TestSupport::probe;
 
-TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
+namespace {
+
+// A generated clip under a holiday name, added as the import makes a row;
+// the output folder is returned.
+QString addHolidayRow(FileListModel *rows) {
     TestSupport::ClipSpec spec;
     spec.width = 160;
     spec.height = 120;
     spec.duration = 1;
     const QString clip = TestSupport::copyClipTo(TestSupport::makeClip(spec),
                                                  QDir::homePath() + QStringLiteral("/Films/Vacances d'été.mov"));
-    ASSERT_FALSE(clip.isEmpty());
+    EXPECT_FALSE(clip.isEmpty());
     const QString out = QDir::homePath() + QStringLiteral("/Sorties");
     QDir().mkpath(out);
 
-    // A row as the import makes it.
     FileListRow row;
     row.SourcePath = Framework::ShellPath(clip);
     row.DestinationPath = Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MPG"));
@@ -39,22 +42,36 @@ TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
     row.Info.AudioLastIndex = 0;
     row.Info.SubtitleLastIndex = -1;
     row.Info.SubtitleStream = -1;
-    rows()->AddRow(row);
+    rows->AddRow(row);
+    return out;
+}
+
+// Presses "Convertir" with the row's destination checked first, and reads
+// back the one file written: the very name the row shows.
+TestSupport::ProbeInfo convertTheRow(Window1 *w, const QString &out, const QString &name, const QString &format) {
+    EXPECT_EQ(w->ListBox1->Rows()->DestinationPath(0), Framework::ShellPath(out + QLatin1Char('/') + name));
+    TestSupport::ScriptedDialogs dialogs;
+    w->BevelButton1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{name});
+    const TestSupport::ProbeInfo made = probe(out + QLatin1Char('/') + name);
+    EXPECT_TRUE(made.ok);
+    EXPECT_TRUE(made.formatName.contains(format)) << made.formatName.toStdString();
+    EXPECT_NEAR(made.duration, 1.0, 0.2);
+    return made;
+}
+
+} // namespace
+
+TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
+    const QString out = addHolidayRow(rows());
 
     choose(w->Categorie, QStringLiteral("Mobile"));
     choose(w->Modele, QStringLiteral("Smartphone 480p compatible (H.264 Baseline MP4)"));
     ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
-    ASSERT_EQ(rows()->DestinationPath(0), Framework::ShellPath(out + QStringLiteral("/Vacances d'été.MP4")));
-
-    TestSupport::ScriptedDialogs dialogs;
-    w->BevelButton1->click();
-
-    // The one output, under the extension the preset names.
-    const QStringList files = QDir(out).entryList(QDir::Files);
-    ASSERT_EQ(files, QStringList{QStringLiteral("Vacances d'été.mp4")}) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    const TestSupport::ProbeInfo made = probe(out + QLatin1Char('/') + files.first());
-    ASSERT_TRUE(made.ok);
-    EXPECT_TRUE(made.formatName.contains(QStringLiteral("mp4")));
+    // The preset's "mp4", in the container popup's capitals as the row shows it.
+    const TestSupport::ProbeInfo made =
+        convertTheRow(w, out, QStringLiteral("Vacances d'été.MP4"), QStringLiteral("mp4"));
     const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
     ASSERT_TRUE(video);
     EXPECT_EQ(video->codec, QStringLiteral("h264"));
@@ -62,5 +79,16 @@ TEST_F(PanelTest, AQuickModelChosenThroughThePopupsConverts) {
     const TestSupport::StreamInfo *audio = made.first(QStringLiteral("audio"));
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->codec, QStringLiteral("aac"));
-    EXPECT_NEAR(made.duration, 1.0, 0.2);
+}
+
+// The codec row "H.264" chooses MOV and writes H.264 into it.
+TEST_F(PanelTest, TheH264RowConvertsIntoMov) {
+    const QString out = addHolidayRow(rows());
+    choose(w->Codec_video, QStringLiteral("H.264"));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+    const TestSupport::ProbeInfo made =
+        convertTheRow(w, out, QStringLiteral("Vacances d'été.MOV"), QStringLiteral("mov"));
+    const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, QStringLiteral("h264"));
 }

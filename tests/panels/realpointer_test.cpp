@@ -1,6 +1,6 @@
-// The pointer leaving a manual popup, moved for real on a display (run under
-// xvfb-run -a with QT_QPA_PLATFORM=xcb; skipped offscreen, where no pointer
-// moves).
+// The pointer leaving a manual popup, moved for real on a display. CTest runs
+// it under xvfb-run with QT_QPA_PLATFORM=xcb (panels.RealPointerUnderXvfb);
+// offscreen, where no pointer moves, it is skipped.
 
 #include "panelfixture.h"
 
@@ -23,7 +23,7 @@ void wait(int ms) {
 
 TEST_F(PanelTest, ThePointerLeavingAManualPopupOnARealDisplay) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "no pointer offscreen";
+        GTEST_SKIP() << "no pointer moves offscreen: panels.RealPointerUnderXvfb runs this under Xvfb";
     w->show();
     w->move(0, 0);
     wait(300);

@@ -39,6 +39,8 @@ protected:
         App()->Event_Open();
         auto *w = new Window1;
         w->Open();
+        // The codec list comes after the opening, as on a first start.
+        w->WaitForCodecList();
         return w;
     }
 };

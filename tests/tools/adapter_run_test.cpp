@@ -363,12 +363,13 @@ TEST_F(AdapterProgram, CodecsListsEncodersByNameInTheOlderColumns) {
         if (line.mid(2, 2) == QLatin1String("EA"))
             audio << name;
     }
-    for (const char *name : {"libx264", "libxvid", "flv", "mpeg4", "mpeg1video", "mpeg2video", "mjpeg", "dvvideo",
-                             "huffyuv", "dnxhd", "wmv2", "prores"})
+    // "h264" and "mp3" too: libx264 and libmp3lame write them.
+    for (const char *name : {"libx264", "h264", "libxvid", "flv", "mpeg4", "mpeg1video", "mpeg2video", "mjpeg",
+                             "dvvideo", "huffyuv", "dnxhd", "wmv2", "prores"})
         EXPECT_TRUE(video.contains(QLatin1String(name))) << name;
-    for (const char *name : {"libmp3lame", "aac", "ac3", "mp2", "pcm_s16le"})
+    for (const char *name : {"libmp3lame", "mp3", "aac", "ac3", "mp2", "pcm_s16le"})
         EXPECT_TRUE(audio.contains(QLatin1String(name))) << name;
-    EXPECT_FALSE(video.contains(QStringLiteral("h264")));  // a decoder only: listed " D V"
+    EXPECT_FALSE(video.contains(QStringLiteral("vc1")));  // a decoder only: listed " D V"
     EXPECT_FALSE(audio.contains(QStringLiteral("libfaac")));
 }
 

@@ -224,7 +224,7 @@ TEST(RewriteParsing, RecognisesTheCodecReportRequest) {
     EXPECT_FALSE(LegacyFfmpeg::asksForCodecs(words("-i in.mp4 -c:v mpeg4 out.avi")));
 }
 
-TEST(CodecsReport, ListsEveryEncoderAndDecoderUnderItsOwnName) {
+TEST(CodecsReport, ListsEveryEncoderAndDecoderUnderItsOwnNameAndTheCodecsEncodersWrite) {
     const std::string encoders =
         "Encoders:\n V..... = Video\n ------\n"
         " V....D libx264              libx264 H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 (codec h264)\n"
@@ -238,14 +238,16 @@ TEST(CodecsReport, ListsEveryEncoderAndDecoderUnderItsOwnName) {
     EXPECT_NE(report.find("\n  EV    libx264          libx264 H.264"), std::string::npos) << report;
     EXPECT_NE(report.find("\n DEV    mpeg4            MPEG-4 part 2\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\n  EA    libmp3lame       libmp3lame MP3"), std::string::npos) << report;
-    EXPECT_NE(report.find("\n D V    h264             H.264"), std::string::npos) << report;
+    // A codec that an encoder of another name writes is encodable too.
+    EXPECT_NE(report.find("\n DEV    h264             H.264"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  EA    mp3\n"), std::string::npos) << report;
     // The legend's own lines never read as an encoder of a kind.
     std::istringstream lines(report);
     std::string line;
     int encoderLines = 0;
     while (std::getline(lines, line))
         encoderLines += line.size() > 8 && line.substr(2, 2) == "EV";
-    EXPECT_EQ(encoderLines, 2);
+    EXPECT_EQ(encoderLines, 3);
 }
 
 } // namespace

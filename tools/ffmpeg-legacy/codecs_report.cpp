@@ -40,8 +40,22 @@ void read(const std::string &listing, bool encoders, std::map<std::string, Entry
         Entry &e = entries[name];
         e.kind = kind;
         (encoders ? e.encodes : e.decodes) = true;
-        if (e.description.empty() && blank != std::string::npos)
-            e.description = trimmed(rest.substr(blank));
+        const std::string description = blank == std::string::npos ? std::string() : trimmed(rest.substr(blank));
+        if (e.description.empty())
+            e.description = description;
+        // An encoder of another name ("libx264 ... (codec h264)") also makes
+        // its codec encodable, as ffmpeg's own -codecs says: the older
+        // reports listed "h264" as an encoder wherever libx264 was built in.
+        static const std::string tag = "(codec ";
+        const auto open = description.rfind(tag);
+        if (encoders && open != std::string::npos && description.back() == ')') {
+            const std::string codec = description.substr(open + tag.size(), description.size() - 1 - open - tag.size());
+            if (!codec.empty() && codec.find(' ') == std::string::npos) {
+                Entry &c = entries[codec];
+                c.kind = kind;
+                c.encodes = true;
+            }
+        }
     }
 }
 

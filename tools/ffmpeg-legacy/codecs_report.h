@@ -1,7 +1,8 @@
 #pragma once
 // The codec report of the older builds: one line per encoder and decoder
 // under its own name, flags in columns 2 to 7 (" DEVSDT"), name from column 9.
-// Made from what ffmpeg 5.1 prints for -encoders and -decoders.
+// Made from what ffmpeg 5.1 prints for -encoders and -decoders; a codec is
+// encodable when an encoder of its own or of another name writes it.
 
 #include <string>
 
