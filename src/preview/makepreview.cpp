@@ -138,9 +138,9 @@ PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint6
     making.stills = commands.stills;
     making.movie = commands.movie;
     making.output = RowPreviewPath(rowFolder, guid);
-    PreviewRun runner = run ? run : PreviewRun(&RunPreviewCommand);
+    PreviewRun runner = run ? run : PreviewRun(&RunPreviewCommands);
     if (type == WholeFile) // the whole source takes long: in the console, where Escape stops it
-        runner = [](const QString &command) { return Wffmpeg::Run(QStringLiteral("Generate Preview"), command); };
+        runner = &RunPreviewInConsole;
     // The row's preview stands in for its source: a failed remake keeps the former one.
     const PreviewResult result = MakePreviewMovie(making, runner, PreviewOld::KeepUntilReplaced);
     if (commands.stills.isEmpty() && type != WholeFile && !commands.movie.isEmpty())

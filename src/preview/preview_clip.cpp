@@ -114,11 +114,16 @@ void preview::Maj_video() {
     making.output = Module1::FastPreviewPath(folder, guid);
     // Every command runs on the event loop, stills too, so Escape can stop them;
     // only clips and the whole source have a length to show progress against.
-    const auto run = [this, &commands](const QString &command) {
+    const auto run = [this, &commands](const QStringList &lines) {
         RunOutcome outcome;
-        const bool ok = ViewProgress(command, command == commands.movie && commands.withProgress ? commands.expected : 0);
-        outcome.kind = ok ? RunOutcome::Done : (m_abort ? RunOutcome::Stopped : RunOutcome::Failed);
-        outcome.exitCode = ok ? 0 : m_lastExitCode;
+        for (const QString &command : lines) {
+            const bool ok =
+                ViewProgress(command, command == commands.movie && commands.withProgress ? commands.expected : 0);
+            outcome.kind = ok ? RunOutcome::Done : (m_abort ? RunOutcome::Stopped : RunOutcome::Failed);
+            outcome.exitCode = ok ? 0 : m_lastExitCode;
+            if (!ok)
+                break;
+        }
         return outcome;
     };
     // The fast preview shows the current settings: a former one never stays.

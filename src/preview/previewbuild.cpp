@@ -2,12 +2,14 @@
 
 #include "core/helpers.h"
 #include "core/trace.h"
+#include "engine/outputfile.h"
 #include "framework/shell.h"
 #include "preview/makepreview.h"
 #include "qtkit/movie.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace Module1 {
 
@@ -35,24 +37,38 @@ QString PreviewStillsMovieCommand(const QString &ffmpeg, const QString &rowFolde
            (filters.isEmpty() ? QString() : filters + QLatin1Char(' ')) + QStringLiteral("-f mov ") + Quote(movie);
 }
 
-RunOutcome RunPreviewCommand(const QString &command) {
-    Framework::Shell shell;
-    shell.Execute(command);
+RunOutcome RunPreviewCommands(const QStringList &commands) {
     RunOutcome outcome;
-    outcome.exitCode = shell.ErrorCode();
-    outcome.kind = outcome.exitCode == 0 ? RunOutcome::Done : RunOutcome::Failed;
-    const QStringList lines = shell.Result().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    outcome.lastLines = shell.StartError().isEmpty() ? lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(QLatin1Char('\n'))
-                                                     : shell.StartError();
+    outcome.kind = RunOutcome::Done;
+    outcome.exitCode = 0;
+    for (const QString &command : commands) {
+        Framework::Shell shell;
+        shell.Execute(command);
+        outcome.exitCode = shell.ErrorCode();
+        outcome.kind = outcome.exitCode == 0 ? RunOutcome::Done : RunOutcome::Failed;
+        const QStringList lines = shell.Result().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        outcome.lastLines = shell.StartError().isEmpty()
+                                ? lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(QLatin1Char('\n'))
+                                : shell.StartError();
+        if (!outcome.ok())
+            break;
+    }
     return outcome;
+}
+
+RunOutcome RunPreviewInConsole(const QStringList &commands) {
+    // One console for the whole preview: each command runs only when the one
+    // before ended well, and a stop reaches whichever is running.
+    return Wffmpeg::Run(QStringLiteral("Generate Preview"), commands.join(QStringLiteral(" && ")));
 }
 
 namespace {
 
-PreviewResult notMade(PreviewResult::Kind kind, const QString &reason) {
+PreviewResult notMade(PreviewResult::Kind kind, const QString &reason, const QString &movie) {
     PreviewResult r;
     r.kind = kind;
     r.reason = reason;
+    r.movie = movie;
     return r;
 }
 
@@ -68,51 +84,49 @@ QString runFailure(const RunOutcome &run) {
 } // namespace
 
 PreviewResult MakePreviewMovie(const PreviewMaking &making, const PreviewRun &run, PreviewOld old) {
-    // A movie left by an earlier call must never pass for this one.
-    const QString aside = making.output + QStringLiteral(".ancien");
-    if (old == PreviewOld::KeepUntilReplaced && QFileInfo::exists(making.output)) {
-        QFile::remove(aside);
-        QFile::rename(making.output, aside);
-    } else {
+    // A movie left by an earlier call must never pass for this one: it goes,
+    // or waits aside until the new one is made.
+    std::optional<OutputGuard> guard;
+    if (old == PreviewOld::KeepUntilReplaced)
+        guard.emplace(making.output);
+    else
         QFile::remove(making.output);
-    }
-    if (QFileInfo::exists(making.output)) {
+    if ((guard && !guard->Ready()) || (!guard && QFileInfo::exists(making.output))) {
         trace(QStringLiteral("FIchier ") + making.output + QStringLiteral(" non supprimé"));
-        return notMade(PreviewResult::Failed, QStringLiteral("l'ancienne prévisualisation ne peut pas être remplacée"));
+        return notMade(PreviewResult::Failed, QStringLiteral("l'ancienne prévisualisation ne peut pas être remplacée"),
+                       making.output);
     }
 
-    PreviewResult result;
     RunOutcome last;
     last.kind = RunOutcome::Done;
     if (!making.stills.isEmpty())
         DeleteFilesWithExtension(making.rowFolder, QStringLiteral("jpeg"));
-    if (!making.movie.isEmpty()) {
-        for (const QString &command : making.stills + QStringList{making.movie}) {
-            last = run(command);
-            if (!last.ok())
-                break;
-        }
-    }
+    if (!making.movie.isEmpty())
+        last = run(making.stills + QStringList{making.movie});
+    PreviewResult result;
     if (making.movie.isEmpty())
-        result = notMade(PreviewResult::Failed, QStringLiteral("type de prévisualisation inconnu"));
+        result = notMade(PreviewResult::Failed, QStringLiteral("type de prévisualisation inconnu"), making.output);
     else if (last.kind == RunOutcome::Stopped)
-        result = notMade(PreviewResult::Stopped, QStringLiteral("arrêté par l'utilisateur"));
+        result = notMade(PreviewResult::Stopped, QStringLiteral("arrêté par l'utilisateur"), making.output);
     else if (!last.ok())
-        result = notMade(PreviewResult::Failed, runFailure(last));
+        result = notMade(PreviewResult::Failed, runFailure(last), making.output);
     else if (!QtKit::Movie::openAsMovie(making.output))
-        result = notMade(PreviewResult::Failed, QStringLiteral("le film de prévisualisation ne s'ouvre pas"));
+        result = notMade(PreviewResult::Failed, QStringLiteral("le film de prévisualisation ne s'ouvre pas"),
+                         making.output);
     else
-        result.kind = PreviewResult::Made;
+        result = notMade(PreviewResult::Made, QString(), making.output);
 
     if (result.made()) {
-        QFile::remove(aside);
+        if (guard)
+            guard->Commit();
         return result;
     }
     trace(QStringLiteral("fichier de preview rapide non créé pour batch ") + making.movie);
-    // Half a movie is no preview.
-    QFile::remove(making.output);
-    if (old == PreviewOld::KeepUntilReplaced && QFileInfo::exists(aside))
-        QFile::rename(aside, making.output);
+    // Half a movie is no preview; the former one comes back.
+    if (guard)
+        guard->Discard();
+    else
+        QFile::remove(making.output);
     return result;
 }
 

@@ -31,9 +31,11 @@ struct PreviewMaking {
     QString output;     // the movie file the last command writes
 };
 
-// How one command runs is the caller's choice (a synchronous run, the run
-// console, the preview window's progress run).
-using PreviewRun = std::function<RunOutcome(const QString &command)>;
+// How the commands run is the caller's choice (one after the other
+// synchronously, together in the run console, in the preview window's
+// progress run); the outcome is that of the first that did not end well, or
+// of the last.
+using PreviewRun = std::function<RunOutcome(const QStringList &commands)>;
 
 // What becomes of the movie that stood at output before.
 enum class PreviewOld {
@@ -45,6 +47,7 @@ struct PreviewResult {
     enum Kind { Made, Failed, Stopped };
     Kind kind = Failed;
     QString reason; // why it was not made, in French
+    QString movie;  // the movie's path
     bool made() const { return kind == Made; }
 };
 
@@ -55,7 +58,11 @@ struct PreviewResult {
 // with the movie command in the trace log.
 PreviewResult MakePreviewMovie(const PreviewMaking &making, const PreviewRun &run, PreviewOld old);
 
-// Runs a command synchronously, within the shell's usual time limit.
-RunOutcome RunPreviewCommand(const QString &command);
+// Runs the commands one after the other, synchronously, each within the
+// shell's usual time limit, up to the first that fails.
+RunOutcome RunPreviewCommands(const QStringList &commands);
+// Runs the commands together in the run console titled "Generate Preview",
+// where Escape stops them.
+RunOutcome RunPreviewInConsole(const QStringList &commands);
 
 } // namespace Module1

@@ -162,7 +162,7 @@ TEST_F(PreviewTest, FailuresAreReportedAndLeaveNothing) {
     EXPECT_EQ(failed.kind, Module1::PreviewResult::Failed);
     EXPECT_TRUE(failed.reason.startsWith(QStringLiteral("ffmpeg a échoué (code "))) << failed.reason.toStdString();
     EXPECT_EQ(readAll(movie), made);
-    EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.mov*")}, QDir::Files), QStringList{guid + QStringLiteral(".mov")});
+    EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.mov*")}, QDir::Files | QDir::Hidden), QStringList{guid + QStringLiteral(".mov")});
 
     ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("folder_preview"), QStringLiteral("3")}}));
     EXPECT_FALSE(Module1::Make_Preview(TestSupport::makeClip(), guid, 2));
