@@ -112,6 +112,13 @@ TEST_F(JobListPreviewTest, ContextualMenuMakesTheRowsPreview) {
     importClips({"a", "b"});
     const Module1::Infofile before = rows()->Info(1);
     select({1});
+    if (qEnvironmentVariableIsSet("VANTRELO_SCREENSHOTS")) {
+        QMenu menu;
+        w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
+        menu.popup(QPoint(0, 0));
+        menu.grab().save(qEnvironmentVariable("VANTRELO_SCREENSHOTS") + QStringLiteral("/joblist_menu.png"));
+        menu.hide();
+    }
     EXPECT_FALSE(menuAction(QStringLiteral("make_preview")));
     const TestSupport::ProbeInfo made = TestSupport::probe(previewOf(1));
     ASSERT_TRUE(made.ok);
@@ -163,6 +170,10 @@ TEST_F(JobListPreviewTest, GenerateAllMakesEachRowsPreview) {
         maximum = w->ProgressDVD->maximum();
         busy = busy && !w->ProgressDVD->isHidden() && !w->ListBox1->isEnabled();
         if (value == 4) {
+            if (qEnvironmentVariableIsSet("VANTRELO_SCREENSHOTS")) {
+                w->grab().save(qEnvironmentVariable("VANTRELO_SCREENSHOTS") + QStringLiteral("/previews.png"));
+                console->grab().save(qEnvironmentVariable("VANTRELO_SCREENSHOTS") + QStringLiteral("/previews_console.png"));
+            }
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(console, &esc);
         }
