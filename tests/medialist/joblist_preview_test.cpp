@@ -103,6 +103,15 @@ TEST_F(JobListPreviewTest, DoubleClickLoadsTheSourceOrItsPreview) {
     EXPECT_EQ(TraceText().count(QStringLiteral("-> Make_PreviewFast()")), makings + 1);
     EXPECT_EQ(w->MoviePlayer1->movie(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(previewOf(0)));
+
+    // Without a preview folder there is nothing to play: the player empties.
+    select({1});
+    doubleClick(1);
+    ASSERT_NE(w->MoviePlayer1->movie(), nullptr);
+    ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("folder_preview"), QStringLiteral("3")}}));
+    doubleClick(1);
+    EXPECT_EQ(w->MoviePlayer1->movie(), nullptr);
+    EXPECT_TRUE(TraceText().contains(QStringLiteral("Listbox1->DoubleClick() : Exception levée pour génération du preview. ")));
 }
 
 // "Générer prévisualisation" makes the first selected row's preview movie,
