@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/trace.h"
+#include "engine/batchjob.h"
 #include "engine/outputfile.h"
 #include "framework/shell.h"
 #include "preview/makepreview.h"
@@ -64,21 +65,12 @@ RunOutcome RunPreviewInConsole(const QStringList &commands) {
 
 namespace {
 
-PreviewResult notMade(PreviewResult::Kind kind, const QString &reason, const QString &movie) {
+PreviewResult outcome(PreviewResult::Kind kind, const QString &reason, const QString &movie) {
     PreviewResult r;
     r.kind = kind;
     r.reason = reason;
     r.movie = movie;
     return r;
-}
-
-// Why a run did not end well, in French.
-QString runFailure(const RunOutcome &run) {
-    if (run.exitCode == 127)
-        return QStringLiteral("ffmpeg est introuvable");
-    if (run.exitCode < 0)
-        return QStringLiteral("ffmpeg n'a pas pu s'exécuter jusqu'au bout");
-    return QStringLiteral("ffmpeg a échoué (code %1)").arg(run.exitCode);
 }
 
 } // namespace
@@ -93,7 +85,7 @@ PreviewResult MakePreviewMovie(const PreviewMaking &making, const PreviewRun &ru
         QFile::remove(making.output);
     if ((guard && !guard->Ready()) || (!guard && QFileInfo::exists(making.output))) {
         trace(QStringLiteral("FIchier ") + making.output + QStringLiteral(" non supprimé"));
-        return notMade(PreviewResult::Failed, QStringLiteral("l'ancienne prévisualisation ne peut pas être remplacée"),
+        return outcome(PreviewResult::Failed, QStringLiteral("l'ancienne prévisualisation ne peut pas être remplacée"),
                        making.output);
     }
 
@@ -104,17 +96,18 @@ PreviewResult MakePreviewMovie(const PreviewMaking &making, const PreviewRun &ru
     if (!making.movie.isEmpty())
         last = run(making.stills + QStringList{making.movie});
     PreviewResult result;
+    const QString failure = RunFailure(last, making.output);
     if (making.movie.isEmpty())
-        result = notMade(PreviewResult::Failed, QStringLiteral("type de prévisualisation inconnu"), making.output);
+        result = outcome(PreviewResult::Failed, QStringLiteral("type de prévisualisation inconnu"), making.output);
     else if (last.kind == RunOutcome::Stopped)
-        result = notMade(PreviewResult::Stopped, QStringLiteral("arrêté par l'utilisateur"), making.output);
-    else if (!last.ok())
-        result = notMade(PreviewResult::Failed, runFailure(last), making.output);
+        result = outcome(PreviewResult::Stopped, failure, making.output);
+    else if (!failure.isEmpty())
+        result = outcome(PreviewResult::Failed, failure, making.output);
     else if (!QtKit::Movie::openAsMovie(making.output))
-        result = notMade(PreviewResult::Failed, QStringLiteral("le film de prévisualisation ne s'ouvre pas"),
+        result = outcome(PreviewResult::Failed, QStringLiteral("le film de prévisualisation ne s'ouvre pas"),
                          making.output);
     else
-        result = notMade(PreviewResult::Made, QString(), making.output);
+        result = outcome(PreviewResult::Made, QString(), making.output);
 
     if (result.made()) {
         if (guard)
