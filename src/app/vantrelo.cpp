@@ -11,6 +11,7 @@
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
 #include "medialist/settingsclipboard.h"
+#include "preview/previewbatch.h"
 
 #include "qtkit/movieplayer.h"
 
@@ -140,8 +141,17 @@ bool Vantrelo::_FichierQuitter_Action() {
 
 bool Vantrelo::_OutilsExporterXML_Action() { return true; }
 bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
-bool Vantrelo::_PrévisualisationGénérersélection_Action() { return true; }
-bool Vantrelo::_PrévisualisationGénérertout_Action() { return true; }
+
+// Preview material for the selected rows, or for all rows, ticked or not.
+bool Vantrelo::_PrévisualisationGénérersélection_Action() {
+    Module1::MakePreviews(true);
+    return true;
+}
+
+bool Vantrelo::_PrévisualisationGénérertout_Action() {
+    Module1::MakePreviews(false);
+    return true;
+}
 
 // The imports and the conversion run as the buttons run them, but leave the
 // window and the menu bar enabled.

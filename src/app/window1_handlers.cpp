@@ -19,7 +19,6 @@ void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
 void Window1::Btn_Copy_Action() {}
 void Window1::Timer1_Action() {}
-void Window1::ListBox1_DoubleClick() {}
 void Window1::PopupMenu3_Open() {}
 void Window1::PopupMenu6_Open() {}
 // The exporter's settings text arrives here later; opening leaves it empty.

@@ -25,21 +25,23 @@ BatchJob::BatchJob(QString what, QList<RowJob> rows) : m_what(std::move(what)), 
         m_sources.Add(Framework::FromShellPath(r.source), r.row);
 }
 
+RowJob BatchJob::RowOf(const FileListModel &list, int i) {
+    const FileListRow &r = list.Row(i);
+    RowJob job;
+    job.row = i;
+    job.guid = r.RowGuid;
+    job.source = r.SourcePath;
+    job.destination = r.DestinationPath;
+    job.info = r.Info;
+    job.cutRanges = r.CutRanges;
+    return job;
+}
+
 QList<RowJob> BatchJob::TickedRows(const FileListModel &list) {
     QList<RowJob> rows;
-    for (int i = 0; i < list.ListCount(); ++i) {
-        if (!list.Ticked(i))
-            continue;
-        const FileListRow &r = list.Row(i);
-        RowJob job;
-        job.row = i;
-        job.guid = r.RowGuid;
-        job.source = r.SourcePath;
-        job.destination = r.DestinationPath;
-        job.info = r.Info;
-        job.cutRanges = r.CutRanges;
-        rows.append(job);
-    }
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.Ticked(i))
+            rows.append(RowOf(list, i));
     return rows;
 }
 

@@ -62,6 +62,8 @@ public:
 
     // Every ticked row of the list, in list order.
     static QList<RowJob> TickedRows(const FileListModel &list);
+    // Row i of the list, copied.
+    static RowJob RowOf(const FileListModel &list, int i);
 
     QList<RowJob> &Rows() { return m_rows; }
     const QList<RowJob> &Rows() const { return m_rows; }

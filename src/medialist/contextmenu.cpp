@@ -12,6 +12,8 @@
 #include "medialist/mediasummary.h"
 #include "medialist/rowwindows.h"
 #include "medialist/settingsclipboard.h"
+#include "preview/makepreview.h"
+#include "framework/quoting.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,6 +57,7 @@ void addStreamMenu(QMenu *base, const QString &title, const QStringList &streams
 bool Window1::ListBox1_ConstructContextualMenu(QMenu *base, int, int) {
     if (ListBox1->SelCount() == 0)
         return false;
+    addTagged(base, QStringLiteral("Générer prévisualisation"), QStringLiteral("make_preview"));
     QMenu *settings = base->addMenu(QStringLiteral("Paramètres"));
     settings->setObjectName(QStringLiteral("Paramètres"));
     addTagged(settings, QStringLiteral("Editer"), QStringLiteral("setup_files"));
@@ -131,6 +134,11 @@ bool Window1::ListBox1_ContextualMenuAction(QAction *hitItem) {
             Module1::Infofile info = rows->Info(row);
             info.VideoBitrate = -1;
             rows->SetInfo(row, info);
+        } else if (tag == QLatin1String("make_preview")) {
+            // Shown in the run console, where Escape stops it; the row is not changed.
+            const Module1::Infofile info = rows->Info(row);
+            Module1::Make_Preview(Framework::FromShellPath(rows->SourcePath(row)), info.Guid,
+                                  static_cast<qint64>(info.DurationMs / 1000), &Module1::RunPreviewInConsole);
         } else if (tag == QLatin1String("Copier")) {
             Module1::CopySettings(*rows, row);
         } else if (tag == QLatin1String("Coller")) {

@@ -4,10 +4,17 @@
 
 #include "app/window1.h"
 
+#include "core/trace.h"
+#include "framework/quoting.h"
 #include "medialist/joblistpaint.h"
 #include "medialist/joblistview.h"
 #include "medialist/mediasummary.h"
+#include "preview/makepreview.h"
+#include "preview/previewfolder.h"
+#include "qtkit/movie.h"
+#include "qtkit/movieplayer.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -71,4 +78,41 @@ bool Window1::ListBox1_KeyDown(const QString &key) {
 void Window1::ListBox1_Change() {
     if (ListBox1->SelCount() > 0)
         View_infomedia();
+}
+
+// Loads the first selected row into the player: its source when the movie
+// layer plays it, else the row's preview movie, made first when it is not
+// there yet. The movie is loaded, not started.
+void Window1::ListBox1_DoubleClick() {
+    const int row = ListBox1->ListIndex();
+    if (row < 0)
+        return;
+    const FileListModel *rows = ListBox1->Rows();
+    const QString source = Framework::FromShellPath(rows->SourcePath(row));
+    const Module1::Infofile info = rows->Info(row);
+    if (auto movie = QtKit::Movie::openAsMovie(source)) {
+        MoviePlayer1->setMovie(movie);
+    } else {
+        Module1::trace(QStringLiteral("Fichier source non compatible QUICKTIME (format = ") +
+                       MediaSummary::Field(rows->MediaSummary(row), 1) + QLatin1Char(')'));
+        Module1::trace(QStringLiteral("Tentative de chargement du fichier PREVIEW"));
+        const qint64 seconds = static_cast<qint64>(info.DurationMs / 1000);
+        const QString folder = Module1::Get_PreviewFolder();
+        if (folder.isEmpty()) {
+            Module1::trace(QStringLiteral("Listbox1->DoubleClick() : Exception levée pour génération du preview. ") +
+                           QStringLiteral("pas de dossier de prévisualisation"));
+            // No folder, no preview to play: the player is emptied.
+            MoviePlayer1->setMovie(nullptr);
+        } else {
+            const QString path = Module1::RowPreviewPath(folder + QLatin1Char('/') + info.Guid, info.Guid);
+            // An existing preview is played as it is; a missing one is made
+            // in the run console, where Escape stops it.
+            if (!QFileInfo::exists(path))
+                Module1::Make_Preview(source, info.Guid, seconds, &Module1::RunPreviewInConsole);
+            MoviePlayer1->setMovieFile(path);
+        }
+    }
+    MoviePlayer1->setSpeakerVisible(true);
+    MoviePlayer1->setStepButtonsVisible(false);
+    MoviePlayer1->setEditingEnabled(true);
 }

@@ -8,6 +8,7 @@
 #include "framework/seams.h"
 #include "framework/shell.h"
 #include "framework/text.h"
+#include "preview/previewbuild.h"
 #include "preview/previewfolder.h"
 #include "qtkit/movie.h"
 
@@ -51,17 +52,6 @@ QList<double> stillPositions(int type) {
     }
 }
 
-// An image2 pattern takes "%" as its own: a folder name holding one must
-// not read as a number pattern.
-QString patternSafe(const QString &path) {
-    QString p = path;
-    return p.replace(QLatin1Char('%'), QStringLiteral("%%"));
-}
-
-bool movieOpens(const QString &path) {
-    return QFileInfo(path).isFile() && QtKit::Movie(path).isValid();
-}
-
 } // namespace
 
 PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &sourcePath,
@@ -69,7 +59,8 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
                                     qint64 durationSeconds, int type, int quality) {
     PreviewCommands c;
     const QString source = Quote(sourcePath);
-    const QString output = Quote(rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+    const QString movie = RowPreviewPath(rowFolder, guid);
+    const QString output = Quote(movie);
     const QString crf = QString::number(quality);
     const QList<double> stills = stillPositions(type);
     if (!stills.isEmpty()) {
@@ -79,13 +70,9 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
             qint64 seek = std::llround(durationSeconds * stills.at(k));
             if (durationSeconds >= 1)
                 seek = std::min(seek, durationSeconds - 1);
-            c.stills << ffmpeg + QStringLiteral(" -y  -ss ") + QString::number(seek) + QStringLiteral(" -i ") + source +
-                            QStringLiteral(" -vframes 1 -f image2 ") +
-                            Quote(rowFolder + QStringLiteral("/thumb%1.jpeg").arg(k + 1, 3, 10, QLatin1Char('0')));
+            c.stills << PreviewStillCommand(ffmpeg, sourcePath, QString::number(seek), PreviewStillPath(rowFolder, k + 1));
         }
-        c.movie = ffmpeg + QStringLiteral(" -y -i ") + Quote(patternSafe(rowFolder) + QStringLiteral("/thumb%03d.jpeg")) +
-                  QStringLiteral(" -c:v libx264 -preset ultrafast -profile:v main -level 3.1") + kPixFmt +
-                  QStringLiteral(" -an -x264opts crf=21 -f mov ") + output;
+        c.movie = PreviewStillsMovieCommand(ffmpeg, rowFolder, QString(), movie);
     } else if (const int n = clipSeconds(type); n > 0) {
         // An unknown duration (0) keeps the whole length asked for.
         const qint64 length = durationSeconds > 0 ? std::min<qint64>(n, durationSeconds) : n;
@@ -116,14 +103,21 @@ void DeleteFilesWithExtension(const QString &folder, const QString &extension) {
     }
 }
 
-bool Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds) {
+QString RowPreviewPath(const QString &rowFolder, const QString &guid) {
+    return rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov");
+}
+
+PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
+                           const PreviewRun &run) {
     trace(QStringLiteral("-> Make_PreviewFast()"));
     trace(kStars);
     const QString previewFolder = Get_PreviewFolder();
     if (previewFolder.isEmpty()) {
         // An import goes on without its preview rather than failing.
         trace(QStringLiteral("Make_Preview() :: pas de dossier de preview, preview non créée pour ") + sourcePath);
-        return false;
+        PreviewResult none;
+        none.reason = QStringLiteral("pas de dossier de prévisualisation");
+        return none;
     }
     const QString rowFolder = QDir(previewFolder).filePath(guid);
     QDir().mkpath(rowFolder);
@@ -138,37 +132,29 @@ bool Make_Preview(const QString &sourcePath, const QString &guid, qint64 duratio
     const int type = static_cast<int>(Open_PrefsInteger(QStringLiteral("type_preview")));
     const int quality = static_cast<int>(Open_PrefsInteger(QStringLiteral("quality_preview")));
     const PreviewCommands commands = PreviewCommandLines(ffmpeg, sourcePath, rowFolder, guid, duration, type, quality);
-    const QString movie = rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov");
 
-    bool made = false;
-    if (!commands.movie.isEmpty()) {
-        // A movie left by an earlier call must not pass for this one.
-        QFile::remove(movie);
-        int code = -1;
-        if (!commands.stills.isEmpty()) {
-            DeleteFilesWithExtension(rowFolder, QStringLiteral("jpeg"));
-            for (const QString &still : commands.stills)
-                Framework::Shell::Run(still);
-            Framework::Shell::Run(commands.movie, &code);
-        } else if (type == WholeFile) {
-            code = Wffmpeg::Run(QStringLiteral("Generate Preview"), commands.movie).ok() ? 0 : -1;
-        } else {
-            Framework::Shell::Run(commands.movie, &code);
-            trace(QStringLiteral("Maj_video()-> ") + commands.movie);
-        }
-        made = code == 0 && movieOpens(movie);
-        if (!made) {
-            trace(QStringLiteral("fichier de preview rapide non créé pour batch ") + commands.movie);
-            // Half a movie is no preview: the next caller makes it again.
-            QFile::remove(movie);
-        }
-    }
+    PreviewMaking making;
+    making.rowFolder = rowFolder;
+    making.stills = commands.stills;
+    making.movie = commands.movie;
+    making.output = RowPreviewPath(rowFolder, guid);
+    PreviewRun runner = run ? run : PreviewRun(&RunPreviewCommands);
+    if (type == WholeFile) // the whole source takes long: in the console, where Escape stops it
+        runner = &RunPreviewInConsole;
+    // The row's preview stands in for its source: a failed remake keeps the former one.
+    const PreviewResult result = MakePreviewMovie(making, runner, PreviewOld::KeepUntilReplaced);
+    if (commands.stills.isEmpty() && type != WholeFile && !commands.movie.isEmpty())
+        trace(QStringLiteral("Maj_video()-> ") + commands.movie);
     trace(QStringLiteral("Création de vidéo preview en %1 secondes (%2)")
               .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3)
               .arg(duration));
     trace(QStringLiteral("Make_Preview() ->"));
     trace(kStars);
-    return made;
+    return result;
+}
+
+bool Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds) {
+    return Make_Preview(sourcePath, guid, durationSeconds, PreviewRun()).made();
 }
 
 void Make_Thumbnails(const QString &sourcePath, qint64 durationSeconds, const QString &guid,

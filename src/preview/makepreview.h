@@ -3,6 +3,8 @@
 // from one to three stills, the first seconds or the whole source, for the
 // sources the movie layer cannot play.
 
+#include "preview/previewbuild.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,10 +35,18 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
                                     const QString &rowFolder, const QString &guid,
                                     qint64 durationSeconds, int type, int quality);
 
+// The row's preview movie "<guid>.mov" in its row folder.
+QString RowPreviewPath(const QString &rowFolder, const QString &guid);
+
 // Makes the preview movie "<guid>.mov" in the row folder "<preview folder>/<guid>"
 // (created when missing), as the preferences ask. A duration of 0 is asked of
-// mediainfo. True only when ffmpeg ended well and the movie opens; without a
-// preview folder, nothing is made and a trace line says why.
+// mediainfo. Made only when ffmpeg ended well and the movie opens; a failed
+// remake leaves the former movie in place. Without a preview folder, nothing
+// is made and a trace line says why. run runs the stills and clips (empty:
+// synchronously); the whole source always runs in the run console.
+PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
+                           const PreviewRun &run);
+// The same, run synchronously; true when made.
 bool Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds);
 
 // The import's hook: with "generate_preview" set, a source the movie layer

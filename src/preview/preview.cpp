@@ -3,6 +3,7 @@
 #include "app/tabpanel.h"
 #include "core/prefs.h"
 #include "core/trace.h"
+#include "framework/quoting.h"
 #include "framework/shell.h"
 #include "framework/text.h"
 #include "medialist/filelistmodel.h"
@@ -70,7 +71,8 @@ preview::preview(JobListView *list, QWidget *parent) : QDialog(parent), m_list(l
     isLoad = true;
     const int row = m_list ? m_list->ListIndex() : -1;
     if (row >= 0) {
-        source = m_list->Rows()->SourcePath(row);
+        // The list keeps shell paths: a name with a blank or a quote is escaped there.
+        source = Framework::FromShellPath(m_list->Rows()->SourcePath(row));
         guid = m_list->Rows()->Info(row).Guid;
     }
     Modulo = Module1::PreviewModulo(Module1::Open_Prefs(QStringLiteral("modulo")));

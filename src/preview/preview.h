@@ -149,6 +149,7 @@ private:
     QString m_rowGuid;        // the row written back by "Modifier"
     bool m_making = false;
     bool m_abort = false;
+    int m_lastExitCode = 0; // of the last ViewProgress run
     int m_updateDepth = 0;
     bool m_madeInUpdate = false;
     Framework::Shell *m_run = nullptr;

@@ -10,6 +10,7 @@
 #include "framework/shell.h"
 #include "framework/text.h"
 #include "preview/makepreview.h"
+#include "preview/previewbuild.h"
 #include "preview/previewclip.h"
 #include "preview/previewfolder.h"
 #include "preview/previewframes.h"
@@ -90,13 +91,6 @@ void preview::Maj_video() {
         return;
     }
     QDir().mkpath(folder);
-    const QString fast = Module1::FastPreviewPath(folder, guid);
-    QFile::remove(fast);
-    if (QFileInfo::exists(fast)) {
-        Module1::trace(QStringLiteral("FIchier ") + fast + QStringLiteral(" non supprimé"));
-        frames->update();
-        return;
-    }
     if (ifo.DurationMs == 0 && !source.isEmpty())
         ifo.DurationMs = Framework::Text::Val(Module1::get_mediainfo(source, QStringLiteral("General;%Duration%")));
 
@@ -113,25 +107,29 @@ void preview::Maj_video() {
     in.quality = int(Module1::Open_PrefsInteger(QStringLiteral("quality_preview")));
     const Module1::FastPreviewCommands commands = Module1::FastPreviewCommandLines(in);
 
-    bool made = false;
-    if (!commands.movie.isEmpty() && !commands.withProgress) {
-        // Stills run like clips, on the event loop, so Escape can stop them too.
-        Module1::DeleteFilesWithExtension(folder, QStringLiteral("jpeg"));
-        made = true;
-        for (const QString &still : commands.stills)
-            made = made && ViewProgress(still, 0);
-        made = made && ViewProgress(commands.movie, 0);
-    } else if (!commands.movie.isEmpty()) {
-        made = ViewProgress(commands.movie, commands.expected);
+    Module1::PreviewMaking making;
+    making.rowFolder = folder;
+    making.stills = commands.stills;
+    making.movie = commands.movie;
+    making.output = Module1::FastPreviewPath(folder, guid);
+    // Every command runs on the event loop, stills too, so Escape can stop them;
+    // only clips and the whole source have a length to show progress against.
+    const auto run = [this, &commands](const QStringList &lines) {
+        RunOutcome outcome;
+        for (const QString &command : lines) {
+            const bool ok =
+                ViewProgress(command, command == commands.movie && commands.withProgress ? commands.expected : 0);
+            outcome.kind = ok ? RunOutcome::Done : (m_abort ? RunOutcome::Stopped : RunOutcome::Failed);
+            outcome.exitCode = ok ? 0 : m_lastExitCode;
+            if (!ok)
+                break;
+        }
+        return outcome;
+    };
+    // The fast preview shows the current settings: a former one never stays.
+    const bool made = Module1::MakePreviewMovie(making, run, Module1::PreviewOld::Delete).made();
+    if (commands.withProgress && !commands.movie.isEmpty())
         Module1::trace(QStringLiteral("Maj_video()-> ") + commands.movie);
-    }
-    // A clip counts only when ffmpeg ended well and it opens; anything else goes.
-    if (made && !QtKit::Movie::openAsMovie(fast))
-        made = false;
-    if (!made) {
-        QFile::remove(fast);
-        Module1::trace(QStringLiteral("fichier de preview rapide non créé pour batch ") + commands.movie);
-    }
     if (m_abort)
         return;
     if (m_updateDepth > 0 || made)
@@ -177,7 +175,8 @@ bool preview::ViewProgress(const QString &command, int expected) {
         loop.exec();
     poll.stop();
     run.WaitForFinished(5000);
-    const bool ok = !m_abort && !run.WasStopped() && run.ExitCode() == 0;
+    m_lastExitCode = run.ExitCode();
+    const bool ok = !m_abort && !run.WasStopped() && m_lastExitCode == 0;
     m_run = nullptr;
     Pbar->hide();
     setControlsEnabled(true);

@@ -1,6 +1,7 @@
 #include "preview/previewclip.h"
 
 #include "core/helpers.h"
+#include "preview/previewbuild.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,13 +26,6 @@ QString FastPreviewPath(const QString &rowFolder, const QString &guid) {
 
 namespace {
 
-// ffmpeg reads "%" in an image-sequence name as a pattern: a literal one is "%%".
-QString StillPattern(const QString &rowFolder) {
-    QString folder = rowFolder;
-    folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return folder + QStringLiteral("/thumb%03d.jpeg");
-}
-
 QString Filters(const QString &filters) {
     return filters.isEmpty() ? QString() : filters + QLatin1Char(' ');
 }
@@ -54,14 +48,9 @@ FastPreviewCommands FastPreviewCommandLines(const FastPreviewInput &in) {
         else
             times << d * 0.05 << d * 0.5 << d * 0.95;
         for (int i = 0; i < times.size(); ++i)
-            out.stills << in.ffmpeg + QStringLiteral(" -y  -ss ") + s2videotime(times.at(i)) +
-                              QStringLiteral(" -i ") + Quote(in.source) +
-                              // -update 1: the still's name is a name, never a pattern.
-                              QStringLiteral(" -vframes 1 -f image2 -update 1 ") +
-                              Quote(in.rowFolder + QStringLiteral("/thumb%1.jpeg").arg(i + 1, 3, 10, QLatin1Char('0')));
-        out.movie = in.ffmpeg + QStringLiteral(" -y -i ") + Quote(StillPattern(in.rowFolder)) +
-                    QLatin1String(kEncode) + QStringLiteral(" -x264opts crf=21 ") + Filters(in.filters) +
-                    QStringLiteral("-f mov ") + target;
+            out.stills << PreviewStillCommand(in.ffmpeg, in.source, s2videotime(times.at(i)),
+                                              PreviewStillPath(in.rowFolder, i + 1));
+        out.movie = PreviewStillsMovieCommand(in.ffmpeg, in.rowFolder, in.filters, FastPreviewPath(in.rowFolder, in.guid));
         return out;
     }
     const QString encode = QStringLiteral(" -y -i ") + Quote(in.source) + QLatin1String(kEncode) +

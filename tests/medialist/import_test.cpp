@@ -4,6 +4,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/importedrows.h"
 
 #include "core/prefs.h"
 #include "core/tools.h"
@@ -36,18 +37,6 @@ using TestSupport::ClipSpec;
 using TestSupport::makeClip;
 
 namespace {
-
-// A file with sound only, which the clip maker does not make.
-QString audioOnlyClip(const QString &folder) {
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/son.m4a");
-    int code = -1;
-    Framework::Shell::Run(QStringLiteral("ffmpeg -v error -y -f lavfi -i sine=d=2 -c:a aac ") +
-                              Framework::QuoteForShell(path),
-                          &code);
-    EXPECT_EQ(code, 0);
-    return path;
-}
 
 class ImportTest : public AppTest {
 protected:
@@ -146,7 +135,7 @@ TEST_F(ImportTest, RealClipsMakeCompleteRows) {
 // The fields of a missing kind stay empty in their places: a file of sound
 // only has no size, and its audio fields are where a reader looks for them.
 TEST_F(ImportTest, SoundOnlyFileHasNoPictureSize) {
-    const QString file = audioOnlyClip(folder(QStringLiteral("media")));
+    const QString file = TestSupport::soundOnlyFile(folder(QStringLiteral("media")));
     Module1::Import_videofile(file);
     ASSERT_EQ(rows->ListCount(), 1);
     const FileListRow &r = rows->Row(0);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -154,8 +155,8 @@ TEST_F(JobListTest, PaintingStaysInsideEachRow) {
 // Backspace and Delete remove every selected row, Space inverts each
 // selected row's tick; other keys and an empty selection change nothing.
 TEST_F(JobListTest, KeysRemoveAndTickTheSelectedRows) {
-    for (const char *n : {"a", "b", "c", "d", "e"})
-        add(QString::fromLatin1(n));
+    importClips({"a", "b", "c", "d", "e"});
+    ASSERT_EQ(rows()->ListCount(), 5);
     rows()->SetTicked(3, false);
 
     select({1, 3});
@@ -183,69 +184,84 @@ TEST_F(JobListTest, KeysRemoveAndTickTheSelectedRows) {
 // A selection fills the tree with closed folders; a folder lists its pieces
 // when it opens, afresh each time; an empty selection leaves the tree.
 TEST_F(JobListTest, SelectionFillsTheInformationTree) {
-    const QString clip = TestSupport::writeFile(home().path(QStringLiteral("films/un, deux.mp4")), "x");
-    RowSpec spec;
-    spec.name = QStringLiteral("a");
-    spec.source = clip;
-    spec.subtitle = false;
-    add(spec);
-    add(QStringLiteral("b"));
+    TestSupport::ClipSpec spec = SmallClip();
+    spec.container = QStringLiteral("mkv");
+    spec.audioStreams = 2;
+    spec.subtitle = true;
+    spec.name = QStringLiteral("joblist_streams");
+    const QString clip = TestSupport::makeClip(spec);
+    TestSupport::importCopy(clip, home().path(QStringLiteral("films")), QStringLiteral("un, deux.mkv"));
+    const QString gone = TestSupport::copyClipTo(TestSupport::makeClip(SmallClip()), home().path(QStringLiteral("films/b.mp4")));
+    TestSupport::importRow(gone);
+    ASSERT_EQ(rows()->ListCount(), 2);
+    QFile::remove(gone);
     QTreeWidget *tree = w->Listbox2;
 
     select({0});
-    EXPECT_EQ(topTexts(tree), (QStringList{"Fichier", "Video #1", "Audio #1", "Audio #2"}));
+    EXPECT_EQ(topTexts(tree), (QStringList{"Fichier", "Video #1", "Audio #1", "Audio #2", "Sous-titre #1"}));
     QTreeWidgetItem *file = tree->topLevelItem(0);
     EXPECT_FALSE(file->isExpanded());
     EXPECT_EQ(file->childCount(), 0);
     file->setExpanded(true);
     const QStringList pieces = childTexts(file);
     // The comma of the name splits it: seven pieces in place of six.
-    ASSERT_EQ(pieces.size(), 7);
+    ASSERT_EQ(pieces.size(), 7) << pieces.join('|').toStdString();
     EXPECT_EQ(pieces.at(0), QStringLiteral(" Nom=un"));
-    EXPECT_EQ(pieces.at(1), QStringLiteral(" deux.mp4"));
+    EXPECT_EQ(pieces.at(1), QStringLiteral(" deux.mkv"));
     EXPECT_TRUE(pieces.at(2).startsWith(QStringLiteral(" Jour= ")));
     EXPECT_TRUE(pieces.at(3).startsWith(QStringLiteral(" Heure=")));
-    EXPECT_EQ(pieces.mid(4), (QStringList{" Format=MPEG-4", " Durée=2 s", " Images=50"}));
+    EXPECT_EQ(pieces.at(4), QStringLiteral(" Format=Matroska"));
+    EXPECT_TRUE(pieces.at(5).startsWith(QStringLiteral(" Durée=2 s"))) << pieces.at(5).toStdString(); // the subtitle lasts 2 s
+    EXPECT_EQ(pieces.at(6), QStringLiteral(" Images=25"));
 
     QTreeWidgetItem *video = tree->topLevelItem(1);
     video->setExpanded(true);
-    EXPECT_EQ(childTexts(video),
-              (QStringList{" ID=1", " Codec=avc1", " Format=Advanced Video Codec", " Dimension=320 x 240",
-                           " DAR=4:3", " PAR=1.000", " Débit binaire=400 kb/s", "  Images/Sec.=25.000 FPS"}));
+    const QStringList videoPieces = childTexts(video);
+    EXPECT_EQ(videoPieces.mid(0, 4), (QStringList{" ID=1", " Codec=", " Format=Advanced Video Codec", " Dimension=160 x 120"}))
+        << videoPieces.join('|').toStdString();
     // Closing and opening again gives the same children, not twice as many.
     video->setExpanded(false);
     video->setExpanded(true);
-    EXPECT_EQ(video->childCount(), 8);
+    EXPECT_EQ(childTexts(video), videoPieces);
 
     // A double-click opens a closed folder and closes an open one.
-    tree->setCurrentItem(tree->topLevelItem(2));
+    tree->setCurrentItem(tree->topLevelItem(3));
     w->Listbox2_DoubleClick();
-    EXPECT_TRUE(tree->topLevelItem(2)->isExpanded());
-    EXPECT_EQ(childTexts(tree->topLevelItem(2)).first(), QStringLiteral(" ID=11"));
+    EXPECT_TRUE(tree->topLevelItem(3)->isExpanded());
+    EXPECT_EQ(childTexts(tree->topLevelItem(3)).first(), QStringLiteral(" ID=3"));
     w->Listbox2_DoubleClick();
-    EXPECT_FALSE(tree->topLevelItem(2)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(3)->isExpanded());
+    tree->topLevelItem(4)->setExpanded(true);
+    EXPECT_EQ(childTexts(tree->topLevelItem(4)).first(), QStringLiteral(" ID=4"));
 
     // Several rows show the first; none leaves the tree as it was.
     select({1, 0});
-    EXPECT_EQ(topTexts(tree).size(), 4);
+    EXPECT_EQ(topTexts(tree).size(), 5);
     select({1});
-    EXPECT_EQ(topTexts(tree), (QStringList{"Fichier", "Video #1", "Audio #1", "Audio #2", "Sous-titre #1"}));
+    EXPECT_EQ(topTexts(tree), (QStringList{"Fichier", "Video #1", "Audio #1"}));
     tree->topLevelItem(0)->setExpanded(true);
     // A file that is gone keeps its name and shows no date.
     EXPECT_EQ(childTexts(tree->topLevelItem(0)).mid(0, 3),
               (QStringList{" Nom=b.mp4", " Jour=  - ", " Heure :  - "}));
     select({});
-    EXPECT_EQ(topTexts(tree).size(), 5);
+    EXPECT_EQ(topTexts(tree).size(), 3);
 }
 
 // The contextual menu: the commands, then the first selected row's video and
-// audio streams with the current ones marked; nothing without a selection.
+// audio streams (never its subtitles) with the current ones marked; nothing
+// without a selection.
 TEST_F(JobListTest, ContextualMenuOffersTheRowsStreams) {
-    add(QStringLiteral("a"));
-    RowSpec noVideo;
-    noVideo.name = QStringLiteral("b");
-    noVideo.videos = 0;
-    add(noVideo);
+    TestSupport::ClipSpec spec = SmallClip();
+    spec.container = QStringLiteral("mkv");
+    spec.audioStreams = 2;
+    spec.subtitle = true;
+    spec.name = QStringLiteral("joblist_streams");
+    TestSupport::importRow(TestSupport::makeClip(spec));
+    TestSupport::importRow(TestSupport::soundOnlyFile(home().path(QStringLiteral("films"))));
+    ASSERT_EQ(rows()->ListCount(), 2);
+    ASSERT_EQ(rows()->AudioStreams(0).size(), 2);
+    ASSERT_EQ(rows()->SubtitleStreams(0).size(), 1);
+    ASSERT_TRUE(rows()->VideoStreams(1).isEmpty());
     Module1::Infofile info = rows()->Info(0);
     info.AudioStream = 1;
     rows()->SetInfo(0, info);
@@ -258,18 +274,19 @@ TEST_F(JobListTest, ContextualMenuOffersTheRowsStreams) {
     QMenu menu;
     w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
     const QString commands = QStringLiteral(
-        "Paramètres>{Editer[setup_files], Couper[cut_files], Débit>{Définir[bitrate_define], Supprimer[bitrate_remove]}, -, Copier[Copier], Coller[Coller]}");
-    const QString a = QStringLiteral(", Audio>{") + AudioStreams().at(0) + QStringLiteral("[Astream#000], ")
-        + AudioStreams().at(1) + QStringLiteral("[Astream#001]*}");
-    EXPECT_EQ(describe(&menu), commands + QStringLiteral(", Video>{") + VideoStreams().at(0)
-                                   + QStringLiteral("[Vstream#000]*}") + a);
+        "Générer prévisualisation[make_preview], Paramètres>{Editer[setup_files], Couper[cut_files], Débit>{Définir[bitrate_define], Supprimer[bitrate_remove]}, -, Copier[Copier], Coller[Coller]}");
+    const QStringList audio = rows()->AudioStreams(0);
+    EXPECT_EQ(describe(&menu), commands + QStringLiteral(", Video>{") + rows()->VideoStreams(0).at(0) +
+                                   QStringLiteral("[Vstream#000]*}, Audio>{") + audio.at(0) +
+                                   QStringLiteral("[Astream#000], ") + audio.at(1) + QStringLiteral("[Astream#001]*}"));
+    EXPECT_TRUE(audio.at(0).startsWith(QStringLiteral("Stream#0, ID=2")));
+    EXPECT_TRUE(audio.at(1).startsWith(QStringLiteral("Stream#1, ID=3")));
 
     select({1});
     QMenu second;
     w->ListBox1_ConstructContextualMenu(&second, 0, 0);
-    EXPECT_EQ(describe(&second), commands + QStringLiteral(", Audio>{") + AudioStreams().at(0)
-                                     + QStringLiteral("[Astream#000]*, ") + AudioStreams().at(1)
-                                     + QStringLiteral("[Astream#001]}"));
+    EXPECT_EQ(describe(&second), commands + QStringLiteral(", Audio>{") + rows()->AudioStreams(1).at(0) +
+                                     QStringLiteral("[Astream#000]*}"));
 }
 
 // Picking a stream chooses it with its ID; picking the current one drops it

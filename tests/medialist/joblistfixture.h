@@ -2,6 +2,7 @@
 // An opened main window whose job list tests fill with rows of known content.
 
 #include "support/appfixture.h"
+#include "support/importedrows.h"
 
 #include "core/trace.h"
 #include "medialist/filelistmodel.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 
 namespace JobListFixture {
 
@@ -98,11 +98,27 @@ protected:
         spec.name = name;
         return add(spec);
     }
+    // The rows' source names, in list order.
     QStringList names() {
         QStringList n;
         for (int i = 0; i < rows()->ListCount(); ++i)
-            n << rows()->RowGuid(i).left(8).remove(QRegularExpression(QStringLiteral("^0+")));
+            n << TestSupport::rowName(*rows(), i);
         return n;
+    }
+    // Short real clips, imported under the given names (".mp4" added) from
+    // the test's "films" folder.
+    void importClips(const QStringList &names, const TestSupport::ClipSpec &spec = SmallClip()) {
+        const QString clip = TestSupport::makeClip(spec);
+        for (const QString &name : names)
+            TestSupport::importCopy(clip, home().path(QStringLiteral("films")), name + QStringLiteral(".mp4"));
+    }
+    static TestSupport::ClipSpec SmallClip() {
+        TestSupport::ClipSpec spec;
+        spec.width = 160;
+        spec.height = 120;
+        spec.duration = 1;
+        spec.name = QStringLiteral("joblist_small");
+        return spec;
     }
     void select(std::initializer_list<int> which) {
         list()->SetListIndex(-1);

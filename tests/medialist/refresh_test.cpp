@@ -36,36 +36,36 @@ TEST(Thumbnail, WidthFromTheAspect) {
 // picture keeps its thumbnail, and a second command while it runs does
 // nothing.
 TEST_F(JobListTest, RefreshLandsOnEachRowWhileRowsMove) {
-    TestSupport::ClipSpec fourThree;
+    TestSupport::ClipSpec fourThree = SmallClip();
     fourThree.name = QStringLiteral("refresh43");
     const QString clip43 = TestSupport::makeClip(fourThree);
     TestSupport::ClipSpec wide;
-    wide.width = 640;
-    wide.height = 360;
+    wide.width = 320;
+    wide.height = 180;
+    wide.duration = 1;
     wide.container = QStringLiteral("mkv");
     wide.audioStreams = 0;
     wide.name = QStringLiteral("refresh169");
     const QString clip169 = TestSupport::makeClip(wide);
-    const QString hostile = TestSupport::copyClipTo(clip43, home().path(QStringLiteral("films/a\"$(touch x)`b.mp4")));
-    const QString junk = TestSupport::writeFile(home().path(QStringLiteral("films/notes.mp4")), "pas une vidéo");
-    ASSERT_FALSE(clip43.isEmpty() || clip169.isEmpty() || hostile.isEmpty());
-
-    auto spec = [](const char *name, const QString &source) {
-        RowSpec s;
-        s.name = QString::fromLatin1(name);
-        s.source = source;
-        s.thumbnailWidth = 10;
-        s.thumbnailColour = Qt::green;
-        return s;
-    };
-    add(spec("a", clip43));
-    add(spec("b", clip169));
-    add(spec("c", hostile));
-    add(spec("d", junk));
-    add(spec("e", clip43));
-    add(spec("f", clip43));
+    const QString films = home().path(QStringLiteral("films"));
+    const QString junk = TestSupport::writeFile(films + QStringLiteral("/d.mp4"), "pas une vidéo");
+    ASSERT_FALSE(clip43.isEmpty() || clip169.isEmpty());
+    TestSupport::importCopy(clip43, films, QStringLiteral("a.mp4"));
+    TestSupport::importCopy(clip169, films, QStringLiteral("b.mkv"));
+    TestSupport::importCopy(clip43, films, QStringLiteral("c\"$(touch x)`.mp4"));
+    TestSupport::importRow(junk);
+    TestSupport::importCopy(clip43, films, QStringLiteral("e.mp4"));
+    TestSupport::importCopy(clip43, films, QStringLiteral("f.mp4"));
+    ASSERT_EQ(rows()->ListCount(), 6);
+    // A small green mark in place of each imported thumbnail shows which
+    // rows the refresh remade.
+    QImage mark(10, 64, QImage::Format_RGB32);
+    mark.fill(Qt::green);
+    for (int r = 0; r < rows()->ListCount(); ++r)
+        rows()->SetThumbnail(r, mark);
     rows()->SetTicked(4, false);
     const Module1::Infofile infoA = rows()->Info(0);
+    const QString summaryE = rows()->MediaSummary(4);
 
     EXPECT_TRUE(App()->HandleMenuItem(QStringLiteral("appmn_editRafraichir")));
     ASSERT_TRUE(w->Thread1->isRunning());
@@ -76,7 +76,7 @@ TEST_F(JobListTest, RefreshLandsOnEachRowWhileRowsMove) {
     rows()->SetTicked(3, false); // d: taken already when the refresh started
     finishRefresh(w);
 
-    EXPECT_EQ(names(), (QStringList{"b", "a", "c", "d", "e"}));
+    EXPECT_EQ(names(), (QStringList{"b", "a", "c\"$(touch x)`", "d", "e"}));
     auto width = [this](int row) { return rows()->Thumbnail(row).width(); };
     EXPECT_EQ(width(0), 112);
     EXPECT_EQ(width(1), 84);
@@ -84,19 +84,19 @@ TEST_F(JobListTest, RefreshLandsOnEachRowWhileRowsMove) {
     EXPECT_EQ(width(3), 10); // ffmpeg made no picture: the row keeps its own
     EXPECT_EQ(width(4), 10); // not ticked
     EXPECT_EQ(rows()->Thumbnail(0).height(), 64);
-    EXPECT_EQ(rows()->MediaSummary(4), FullSummary());
+    EXPECT_EQ(rows()->MediaSummary(4), summaryE);
 
     const QString summaryB = rows()->MediaSummary(0);
     EXPECT_EQ(summaryB.count(QLatin1Char('*')), 6);
     EXPECT_EQ(MediaSummary::Field(summaryB, 1).trimmed(), QStringLiteral("Matroska"));
-    EXPECT_EQ(MediaSummary::Field(summaryB, 3).trimmed(), QStringLiteral("360"));
+    EXPECT_EQ(MediaSummary::Field(summaryB, 3).trimmed(), QStringLiteral("180"));
     EXPECT_EQ(MediaSummary::Field(summaryB, 6).trimmed(), QStringLiteral("16:9"));
     EXPECT_EQ(MediaSummary::Field(summaryB, 7).trimmed(), QString());
     EXPECT_EQ(MediaSummary::Field(rows()->MediaSummary(1), 6).trimmed(), QStringLiteral("4:3"));
     EXPECT_EQ(MediaSummary::Field(rows()->MediaSummary(2), 7).trimmed(), QStringLiteral("AAC"));
     EXPECT_EQ(rows()->Info(1), infoA); // the record is not touched
     EXPECT_FALSE(QFile::exists(QStringLiteral("x")));
-    EXPECT_FALSE(QFile::exists(home().path(QStringLiteral("films/x"))));
+    EXPECT_FALSE(QFile::exists(films + QStringLiteral("/x")));
 
     // With the walk over, the command starts it again.
     EXPECT_TRUE(w->StartThread1());

@@ -26,6 +26,11 @@ using TestSupport::ClipSpec;
 
 namespace {
 
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class PreviewTest : public TestSupport::TempHomeTest {
 protected:
     void setPrefs(int type, const char *generate = "False") {
@@ -52,7 +57,7 @@ TEST(PreviewCommands, EachKindBuildsItsCommands) {
     const QString qS = Framework::QuoteForShell(S);
     const QString O = Framework::QuoteForShell(P + QStringLiteral("/G.mov"));
     auto still = [&](int seek, int k) {
-        return F + QStringLiteral(" -y  -ss %1 -i ").arg(seek) + qS + QStringLiteral(" -vframes 1 -f image2 ") +
+        return F + QStringLiteral(" -y  -ss %1 -i ").arg(seek) + qS + QStringLiteral(" -vframes 1 -f image2 -update 1 ") +
                Framework::QuoteForShell(P + QStringLiteral("/thumb00%1.jpeg").arg(k));
     };
     const QString assemble = F + QStringLiteral(" -y -i ") + Framework::QuoteForShell(P + QStringLiteral("/thumb%03d.jpeg")) +
@@ -138,16 +143,26 @@ TEST_F(PreviewTest, EachFamilyMakesAMovieThatOpens) {
     }
 }
 
-// A failed preview counts as not made and leaves no movie, even where an
-// older one stood; with no preview folder the preview is skipped with a line.
+// A failed preview counts as not made and leaves no half-written movie: the
+// row keeps the one it had, or none; with no preview folder the preview is
+// skipped with a line.
 TEST_F(PreviewTest, FailuresAreReportedAndLeaveNothing) {
     setPrefs(3);
     const QString guid = QStringLiteral("AAAAAAAA-2222-3333-4444-555555555555");
     const QString noise = TestSupport::writeFile(home().path(QStringLiteral("bruit.mov")), QByteArray(4096, 'x'));
-    const QString old = TestSupport::writeFile(rowFolder(guid) + QLatin1Char('/') + guid + QStringLiteral(".mov"), "old");
+    const QString movie = rowFolder(guid) + QLatin1Char('/') + guid + QStringLiteral(".mov");
     EXPECT_FALSE(Module1::Make_Preview(noise, guid, 5));
-    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(movie));
     EXPECT_TRUE(traceText().contains(QStringLiteral("fichier de preview rapide non créé pour batch ")));
+
+    const QString good = TestSupport::makeClip();
+    ASSERT_TRUE(Module1::Make_Preview(good, guid, 2));
+    const QByteArray made = readAll(movie);
+    const Module1::PreviewResult failed = Module1::Make_Preview(noise, guid, 5, Module1::PreviewRun());
+    EXPECT_EQ(failed.kind, Module1::PreviewResult::Failed);
+    EXPECT_TRUE(failed.reason.startsWith(QStringLiteral("ffmpeg a échoué (code "))) << failed.reason.toStdString();
+    EXPECT_EQ(readAll(movie), made);
+    EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.mov*")}, QDir::Files | QDir::Hidden), QStringList{guid + QStringLiteral(".mov")});
 
     ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("folder_preview"), QStringLiteral("3")}}));
     EXPECT_FALSE(Module1::Make_Preview(TestSupport::makeClip(), guid, 2));
@@ -174,6 +189,25 @@ TEST_F(PreviewTest, ThumbnailsHookFollowsThePreferences) {
     setPrefs(0, "False");
     Module1::Make_Thumbnails(source, 2, guid);
     EXPECT_EQ(dialogs.urls, QStringList({QUrl::fromLocalFile(Module1::Get_PreviewFolder()).toString()}));
+}
+
+// A "%" in the preview folder's path is no image pattern: the stills land
+// where they should and the movie is made from them.
+TEST_F(PreviewTest, PercentInThePreviewFolderIsTakenLiterally) {
+    const QString folder = home().path(QStringLiteral("aperçus 100%d%%"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("type_preview"), QStringLiteral("1")},
+                                      {QStringLiteral("folder_preview"), QStringLiteral("2")},
+                                      {QStringLiteral("foldername_preview"), Framework::ShellPath(folder)}}));
+    ASSERT_EQ(Module1::Get_PreviewFolder(), folder + QStringLiteral("/Vantrelo"));
+    const QString guid = QStringLiteral("CCCCCCCC-2222-3333-4444-555555555555");
+    ASSERT_TRUE(Module1::Make_Preview(TestSupport::makeClip(), guid, 2));
+    EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.jpeg")}, QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("thumb001.jpeg"), QStringLiteral("thumb002.jpeg")}));
+    const TestSupport::ProbeInfo info = TestSupport::probe(rowFolder(guid) + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+    ASSERT_TRUE(info.ok);
+    EXPECT_GE(info.frames, 0);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("h264"));
 }
 
 TEST_F(PreviewTest, DeletingStillsTakesFilesOnly) {

@@ -17,6 +17,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/importedrows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,22 +43,25 @@ protected:
         AppTest::SetUp();
         w = openWindow();
     }
-    // A row for a clip, selected; its record carries the given settings.
-    int addRow(const QString &clip, Module1::Infofile info = {}) {
-        FileListRow row;
-        info.Guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        if (info.SourceWidth == 0) {
-            info.SourceWidth = 320;
-            info.SourceHeight = 240;
+    // A clip imported as a user imports it, selected; given settings replace
+    // the imported ones, the row keeping its own Guid and what the import
+    // measured where the settings leave it out.
+    int addRow(const QString &clip, Module1::Infofile settings = {}) {
+        const int index = TestSupport::importRow(clip);
+        FileListModel *rows = w->ListBox1->Rows();
+        if (!(settings == Module1::Infofile{})) {
+            const Module1::Infofile imported = rows->Info(index);
+            settings.Guid = imported.Guid;
+            if (settings.SourceWidth == 0) {
+                settings.SourceWidth = imported.SourceWidth;
+                settings.SourceHeight = imported.SourceHeight;
+            }
+            if (settings.DurationMs == 0)
+                settings.DurationMs = imported.DurationMs;
+            if (settings.PixelAspect == 0)
+                settings.PixelAspect = imported.PixelAspect;
+            rows->SetInfo(index, settings);
         }
-        if (info.DurationMs == 0)
-            info.DurationMs = 2000;
-        if (info.PixelAspect == 0)
-            info.PixelAspect = 1.0;
-        row.SourcePath = clip;
-        row.RowGuid = info.Guid;
-        row.Info = info;
-        const int index = w->ListBox1->Rows()->AddRow(row);
         w->ListBox1->SetListIndex(index);
         return index;
     }

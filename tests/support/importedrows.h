@@ -1,0 +1,53 @@
+#pragma once
+// Job-list rows made the way a user makes them: real files imported into the
+// opened main window's list by the import itself (probes, thumbnail, record).
+
+#include "support/clips.h"
+
+#include "app/window1.h"
+#include "framework/quoting.h"
+#include "framework/shell.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/import.h"
+#include "medialist/joblistview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+// Imports a file into the main window's job list; the new row's index, or -1
+// (and a test failure) when the import added none.
+inline int importRow(const QString &path) {
+    FileListModel *rows = Window1::instance()->ListBox1->Rows();
+    const int before = rows->ListCount();
+    Module1::Import_videofile(path);
+    EXPECT_EQ(rows->ListCount(), before + 1) << path.toStdString();
+    return rows->ListCount() > before ? rows->LastIndex() : -1;
+}
+
+// A copy of a clip under its own name in a folder, imported.
+inline int importCopy(const QString &clip, const QString &folder, const QString &name) {
+    QDir().mkpath(folder);
+    return importRow(copyClipTo(clip, folder + QLatin1Char('/') + name));
+}
+
+// A file with sound only (which the clip maker does not make), in a folder.
+inline QString soundOnlyFile(const QString &folder, const QString &name = QStringLiteral("son.m4a")) {
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    int code = -1;
+    Framework::Shell::Run(QStringLiteral("ffmpeg -v error -y -f lavfi -i sine=d=2 -c:a aac ") +
+                              Framework::QuoteForShell(path),
+                          &code);
+    EXPECT_EQ(code, 0);
+    return path;
+}
+
+// The file name of a row's source (shell path in the list), without its extension.
+inline QString rowName(const FileListModel &rows, int row) {
+    return QFileInfo(Framework::FromShellPath(rows.SourcePath(row))).completeBaseName();
+}
+
+} // namespace TestSupport
