@@ -133,7 +133,7 @@ QList<Track> Movie::tracks() const { return d->tracks; }
 bool Movie::hasAudio() const { return d->audioStream >= 0; }
 
 QImage Movie::frameAt(qint64 time, QSize size) {
-    return d->imageOf(d->frameAtTime(time), size);
+    return d->imageOf(d->frameAtTime(time, true), size);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,12 +149,13 @@ bool Movie::Private::valid() {
     return decoder != nullptr;
 }
 
-const AVFrame *Movie::Private::frameAtTime(qint64 time) {
+const AVFrame *Movie::Private::frameAtTime(qint64 time, bool picture) {
     if (!decoder)
         return nullptr;
     // Any frame that decodes proves the movie valid; a failure asks the first frame.
     // Past the end the decoder gives the last frame, without the end being known.
-    const AVFrame *frame = decoder->frameAt(map.toPts(std::clamp<qint64>(time, 0, qint64(1) << 50)));
+    const int64_t pts = map.toPts(std::clamp<qint64>(time, 0, qint64(1) << 50));
+    const AVFrame *frame = picture ? decoder->pictureAt(pts) : decoder->frameAt(pts);
     if (validity < 0 && frame)
         validity = 1;
     return frame || valid() ? frame : nullptr;

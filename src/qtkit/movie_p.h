@@ -39,8 +39,9 @@ struct Movie::Private {
     // Valid once a frame has decoded: decodes the first one when none has.
     bool valid();
     qint64 exactDuration();
-    // The frame whose interval holds a movie time (clamped to the movie).
-    const AVFrame *frameAtTime(qint64 time);
+    // The frame whose interval holds a movie time (clamped to the movie); a
+    // picture is wanted on its own (a poster), not as a step of a walk.
+    const AVFrame *frameAtTime(qint64 time, bool picture = false);
     // Its picture upright, at the shown size or at the size asked for, kept
     // for the next request of the same frame at the same size.
     QImage imageOf(const AVFrame *frame, QSize size = QSize());

@@ -171,6 +171,7 @@ bool PlaybackWorker::takeDue(qint64 now, Frame *out) {
 void PlaybackWorker::run() {
     VideoDecoder::Options options;
     options.singleFrames = false;
+    options.lazyFirstFrame = true; // the seek below decodes from where playing starts
     std::unique_ptr<VideoDecoder> decoder = VideoDecoder::open(m_setup.file, options);
     {
         std::lock_guard<std::mutex> lock(m_mutex);

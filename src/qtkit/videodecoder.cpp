@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace QtKit::detail {
 
@@ -11,6 +13,12 @@ namespace QtKit::detail {
 static constexpr int kMaxNonKeyFrames = 600;
 // Beyond this many frames from the key frame, frame threads pay for their delay.
 static constexpr int64_t kLongRun = 12;
+// Frames that the codec's reordering can bring before the first key frame's,
+// in decoding order: looking further for the movie's first frame finds none.
+static constexpr int kReorderReach = 32;
+// What the search for a key frame may hold in memory: beyond it decoding
+// starts from the key frame found so far, which gives the same frame, later.
+static constexpr long long kMaxReadAhead = 32 << 20;
 
 static std::atomic<int> s_defaultThreads{0};
 
@@ -48,7 +56,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     d->m_options = options;
     if (!d->openStream(Demuxer::open(std::move(file), error), error))
         return nullptr;
-    if (options.lazyFirstFrame && d->headerOnly()) {
+    if (options.lazyFirstFrame && (d->headerOnly() || strcmp(d->format()->iformat->name, "mpegts") == 0)) {
         if (d->readOrigin())
             return d;
         // Back to the beginning to decode the first frame after all.
@@ -72,14 +80,31 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(std::shared_ptr<MediaFile> file
     return d;
 }
 
+// Whether packets hold whole frames, each with a time of its own, judging by
+// the starts of the first ones: the two fields of an interlaced frame may
+// come in packets of their own, half a frame apart.
+static bool wholeFrames(std::vector<int64_t> starts, int64_t frameDuration) {
+    if (frameDuration <= 0 || starts.size() < 2)
+        return false;
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (starts[i] == AV_NOPTS_VALUE || (i > 0 && starts[i] - starts[i - 1] < std::max<int64_t>(1, frameDuration - 1)))
+            return false;
+    return true;
+}
+
 // The start of the first frame shown, from the packets alone, then back to
 // the beginning: the earliest start among the packets of the first group of
-// pictures that shows anything (an edit list hides the pre-roll before it).
+// pictures that shows anything (an edit list hides the pre-roll before it),
+// as far as the codec's reordering reaches.
 bool VideoDecoder::readOrigin() {
     int64_t first = AV_NOPTS_VALUE;
     bool keySeen = false;
-    for (int read = 0; read < 1000; ++read) {
-        if (av_read_frame(format(), m_packet.get()) < 0)
+    int64_t keyStart = AV_NOPTS_VALUE;
+    std::vector<int64_t> starts;
+    int afterFirst = 0;
+    for (int read = 0; read < 1000 && afterFirst < kReorderReach; ++read) {
+        if (readPacket() < 0)
             break;
         const AVPacket &p = *m_packet;
         const bool ours = p.stream_index == m_streamIndex;
@@ -91,7 +116,10 @@ bool VideoDecoder::readOrigin() {
             continue;
         if (!keySeen && !key)
             return false; // a stream that does not start on a key frame: decode to know
+        if (!keySeen)
+            keyStart = start;
         keySeen = true;
+        starts.push_back(start);
         if (key && first != AV_NOPTS_VALUE)
             break;
         if (shown) {
@@ -99,12 +127,72 @@ bool VideoDecoder::readOrigin() {
                 return false;
             first = first == AV_NOPTS_VALUE ? start : std::min(first, start);
         }
+        afterFirst += first != AV_NOPTS_VALUE;
     }
-    if (first == AV_NOPTS_VALUE)
+    // Without a header to go by, frames shown before the key frame may not
+    // decode at all (the open group of pictures a recording starts with):
+    // decode to know.
+    if (first == AV_NOPTS_VALUE || (!headerOnly() && first != keyStart))
         return false;
     m_firstPts = first;
     m_positioned = true;
+    m_wholeFrames = wholeFrames(std::move(starts), m_frameDuration);
     return seekDemuxer(first, true);
+}
+
+// The next packet: those read ahead first, then the demuxer's.
+int VideoDecoder::readPacket() {
+    m_atStart = false;
+    if (!m_readAhead.empty()) {
+        av_packet_move_ref(m_packet.get(), m_readAhead.front().get());
+        m_readAhead.pop_front();
+        return 0;
+    }
+    return av_read_frame(format(), m_packet.get());
+}
+
+// Whether a seek lands near a time rather than on a key frame: the formats
+// without an index, searched by the times of their packets (transport and
+// program streams).
+bool VideoDecoder::searchesByTime() const {
+    const AVInputFormat *in = format()->iformat;
+    return !in->read_seek && !in->read_seek2 && in->read_timestamp;
+}
+
+// Reads on from where such a seek landed to the last key frame at or before
+// the target, keeping its packets and the sound's, so that decoding starts
+// there: not at an earlier key frame, with frames to spare, nor past the time.
+VideoDecoder::KeySearch VideoDecoder::readToKeyFrame(int64_t target) {
+    m_atStart = false;
+    bool found = false;
+    long long bytes = 0;
+    int videoPackets = 0;
+    for (;;) {
+        PacketPtr p = newPacket();
+        if (!p || av_read_frame(format(), p.get()) < 0)
+            break;
+        if (p->stream_index == m_streamIndex) {
+            const int64_t start = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+            if (p->flags & AV_PKT_FLAG_KEY) {
+                if (start != AV_NOPTS_VALUE && start > target) {
+                    m_readAhead.push_back(std::move(p));
+                    return found ? KeySearch::Found : KeySearch::Late;
+                }
+                // A key frame still at or before the time: decoding starts here.
+                std::erase_if(m_readAhead, [this](const PacketPtr &q) { return q->stream_index == m_streamIndex; });
+                found = true;
+                bytes = 0;
+            }
+            ++videoPackets;
+        } else if (!m_sink || p->stream_index != m_sinkStream) {
+            continue;
+        }
+        bytes += p->size;
+        m_readAhead.push_back(std::move(p));
+        if (bytes > kMaxReadAhead || (!found && videoPackets > kMaxNonKeyFrames))
+            break;
+    }
+    return found ? KeySearch::Found : KeySearch::Unknown;
 }
 
 int64_t VideoDecoder::startTimestamp() const {
@@ -115,7 +203,7 @@ int64_t VideoDecoder::startTimestamp() const {
 }
 
 bool VideoDecoder::decodes() {
-    return m_framesDecoded > 0 || frameAt(m_firstPts) != nullptr;
+    return m_framesDecoded > 0 || pictureAt(m_firstPts) != nullptr;
 }
 
 bool VideoDecoder::openStream(std::unique_ptr<Demuxer> demuxer, QString *error) {
@@ -175,6 +263,11 @@ bool VideoDecoder::openStream(std::unique_ptr<Demuxer> demuxer, QString *error) 
 
 VideoDecoder::~VideoDecoder() = default;
 
+int VideoDecoder::threadCount() const {
+    const int threads = m_options.threads > 0 ? m_options.threads : s_defaultThreads.load();
+    return threads > 0 ? threads : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
     const AVStream *st = stream();
     const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -182,10 +275,7 @@ CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return nullptr;
     ctx->pkt_timebase = st->time_base;
-    int threads = m_options.threads > 0 ? m_options.threads : s_defaultThreads.load();
-    if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    ctx->thread_count = threads;
+    ctx->thread_count = threadCount();
     // Each frame thread holds pictures of its own: beyond 4K that is too much memory.
     const int64_t pixels = int64_t(st->codecpar->width) * st->codecpar->height;
     if (pixels > int64_t(4096) * 2304)
@@ -246,8 +336,10 @@ void VideoDecoder::resetPosition() {
     avcodec_flush_buffers(m_codec);
     m_current.reset();
     m_pending.reset();
+    m_readAhead.clear();
     m_atEnd = false;
     m_inputDone = false;
+    m_drained = false;
     m_keySent = false;
     m_skippedNonKey = 0;
     m_lastPts = AV_NOPTS_VALUE;
@@ -281,7 +373,7 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
         }
         if (rc != AVERROR(EAGAIN) || m_inputDone)
             return nullptr; // the end of the stream, or a codec that gave up
-        rc = av_read_frame(format(), m_packet.get());
+        rc = readPacket();
         if (rc < 0) {
             avcodec_send_packet(m_codec, nullptr); // drain what the codec still holds
             m_inputDone = true;
@@ -315,6 +407,17 @@ FramePtr VideoDecoder::decodeOne(int64_t target) {
             // container marks as discarded (the pre-roll of an edit list) are
             // decoded as references and never handed out.
             avcodec_send_packet(m_codec, m_packet.get());
+            // The frame of a picture asked for on its own is in: no later
+            // frame can start at or before its time (frames come a frame
+            // length apart), so the codec may give what it holds back now.
+            const int64_t start = m_packet->pts;
+            const int64_t window = m_canSkip ? std::max<int64_t>(1, m_frameDuration - 1) : 1;
+            if (m_drainAt != AV_NOPTS_VALUE && start != AV_NOPTS_VALUE && !(m_packet->flags & AV_PKT_FLAG_DISCARD) &&
+                start <= m_drainAt && start > m_drainAt - window) {
+                avcodec_send_packet(m_codec, nullptr);
+                m_inputDone = true;
+                m_drained = true;
+            }
         } else if (m_sink && m_packet->stream_index == m_sinkStream) {
             m_sink(m_packet.get());
         }
@@ -326,7 +429,7 @@ void VideoDecoder::forwardTo(int64_t target) {
     while (m_current && m_current->pts < target) {
         FramePtr next = m_pending ? std::move(m_pending) : decodeOne(target);
         if (!next) {
-            m_atEnd = true;
+            m_atEnd = !m_drained;
             return;
         }
         if (next->pts > target) {
@@ -354,18 +457,23 @@ bool VideoDecoder::forwardIsCheap(int64_t target) const {
 }
 
 bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
+    const bool there = toStart && m_atStart; // nothing read since it went back to the start
     resetPosition();
-    ++m_seeks;
     m_fromStart = toStart;
+    if (there)
+        return true;
+    ++m_seeks;
     // Back to the very beginning by its byte where the format allows it: a
     // search by time in a stream without index (a bare stream, which has no
     // seek of its own either) can land past the first key frame.
     const AVInputFormat *in = format()->iformat;
     const bool byBytes = !(in->flags & AVFMT_NO_BYTE_SEEK) && !in->read_seek2 && (in->read_timestamp || !in->read_seek);
+    m_atStart = toStart;
     if (toStart && byBytes && av_seek_frame(format(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
         return true;
     if (av_seek_frame(format(), m_streamIndex, pts, AVSEEK_FLAG_BACKWARD) >= 0)
         return true;
+    m_atStart = false;
     if (!toStart)
         return false;
     // Last resort: read the file again from its beginning, unless it no
@@ -382,7 +490,7 @@ bool VideoDecoder::seekDemuxer(int64_t pts, bool toStart) {
 const AVFrame *VideoDecoder::seekTo(int64_t target) {
     // A long way from the key frame is decoded faster with frame threads.
     if (m_options.singleFrames)
-        useCodec(framesToDecode(target) > kLongRun);
+        useCodec(threadCount() > 1 && framesToDecode(target) > kLongRun);
     int64_t step = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream()->time_base));
     // Searching from past the end finds nothing better than from the end.
     int64_t seekPts = m_endGuess != AV_NOPTS_VALUE ? std::min(target, m_endGuess) : target;
@@ -392,6 +500,11 @@ const AVFrame *VideoDecoder::seekTo(int64_t target) {
             if (toStart || !m_demuxer)
                 return nullptr;
             seekPts = m_firstPts;
+            continue;
+        }
+        if (!toStart && searchesByTime() && readToKeyFrame(target) == KeySearch::Late) {
+            seekPts -= step;
+            step *= 2;
             continue;
         }
         FramePtr first = decodeOne(target);
@@ -423,11 +536,14 @@ const AVFrame *VideoDecoder::frameAt(int64_t target) {
         const int64_t cur = m_current->pts;
         if (target == cur)
             return m_current.get();
+        // Nothing follows a drained picture until it is decoded again.
+        if (m_drained)
+            return seekTo(target);
         if (target > cur) {
             if ((m_pending && m_pending->pts > target) || atLastFrame())
                 return m_current.get();
             // A long way on is quicker from a seek when that brings frame threads in.
-            const bool longRun = m_options.singleFrames && m_codec != m_frameCodec.get() &&
+            const bool longRun = m_options.singleFrames && m_codec != m_frameCodec.get() && threadCount() > 1 &&
                                  framesToDecode(target) > kLongRun;
             if (!longRun && forwardIsCheap(target)) {
                 forwardTo(target);
@@ -436,6 +552,18 @@ const AVFrame *VideoDecoder::frameAt(int64_t target) {
         }
     }
     return seekTo(target);
+}
+
+const AVFrame *VideoDecoder::pictureAt(int64_t target) {
+    // Only the first: pictures asked one after another (a slider moved frame
+    // by frame) are decoded on from one another.
+    if (m_framesDecoded == 0 && m_wholeFrames)
+        m_drainAt = std::max(target, m_firstPts);
+    const AVFrame *frame = frameAt(target);
+    m_drainAt = AV_NOPTS_VALUE;
+    if (m_drained)
+        m_pending.reset(); // packets not yet sent may hold frames before it
+    return frame;
 }
 
 const AVFrame *VideoDecoder::lastFrame() {
@@ -449,6 +577,8 @@ const AVFrame *VideoDecoder::lastFrame() {
 
 const AVFrame *VideoDecoder::nextFrame() {
     if (!m_current)
+        return nullptr;
+    if (m_drained && !seekTo(m_current->pts))
         return nullptr;
     FramePtr next = m_pending ? std::move(m_pending) : decodeOne(INT64_MIN);
     if (!next) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -40,8 +41,9 @@ public:
         // its packet is in, and use frame threads only for long runs after a
         // seek. Otherwise (playing) frame threads throughout.
         bool singleFrames = true;
-        // Where the container's header describes the streams, take the start
-        // from the first key packet and decode nothing yet.
+        // Where the container's header describes the streams, or its packets
+        // carry reliable times (transport streams), take the start from the
+        // first packets and decode nothing yet.
         bool lazyFirstFrame = false;
     };
 
@@ -76,6 +78,12 @@ public:
     // The last frame starting at or before pts; the first frame for a time
     // before it, the last for a time after it. Null when nothing decodes.
     const AVFrame *frameAt(int64_t pts);
+    // As frameAt(), for a picture wanted on its own (a poster, the proof that
+    // the file decodes). The first one the decoder gives is taken by draining
+    // the codec as soon as the packet of the frame sought is in, instead of
+    // decoding the frames that the codec's reordering holds back; the step
+    // after it decodes its way back to that frame once.
+    const AVFrame *pictureAt(int64_t pts);
     // The movie's last frame.
     const AVFrame *lastFrame();
     // As frameAt(), but always by a seek, so that reading starts again before
@@ -100,6 +108,11 @@ private:
     VideoDecoder() = default;
     bool openStream(std::unique_ptr<Demuxer> demuxer, QString *error);
     bool readOrigin();
+    int readPacket();
+    enum class KeySearch { Found, Late, Unknown };
+    KeySearch readToKeyFrame(int64_t target);
+    bool searchesByTime() const;
+    int threadCount() const;
     int64_t startTimestamp() const; // of the stream's first packet, for a seek back to it
     CodecContextPtr openCodec(bool frameThreads) const;
     void useCodec(bool frameThreads);
@@ -122,6 +135,8 @@ private:
     bool m_canSkip = false;
     int64_t m_firstPts = 0;
     bool m_positioned = false; // the first frame has given the stream's origin
+    bool m_atStart = false;    // the demuxer stands at the start, nothing read since
+    bool m_wholeFrames = false; // each packet holds one whole frame with a time of its own
     bool m_fromStart = true;   // reading from the beginning, not from a seek
     int64_t m_endGuess = AV_NOPTS_VALUE; // where the container says the stream ends
 
@@ -129,6 +144,9 @@ private:
     FramePtr m_pending;        // decoded one frame ahead while looking for a time
     bool m_atEnd = false;      // no frame after m_current / m_pending
     bool m_inputDone = false;  // the codec has been told the stream ended
+    bool m_drained = false;    // for the picture asked for: the frames after it need a new run
+    int64_t m_drainAt = AV_NOPTS_VALUE; // drain once the packet of this time is in
+    std::deque<PacketPtr> m_readAhead; // packets read while looking for the key frame
     bool m_keySent = false;    // a key frame has gone to the codec since the last reset
     int m_skippedNonKey = 0;   // packets before it, never decoded
     int64_t m_lastPts = AV_NOPTS_VALUE;

@@ -199,19 +199,23 @@ std::vector<ContainerClip> containerClips() {
 } // namespace
 
 // Opening a file and showing its poster frame, as the import does (isValid,
-// then the poster), against an ffmpeg process giving the same frame, both
-// decoding on one thread.
+// then the poster), against an ffmpeg process asked for the frame at the same
+// time, both decoding on one thread. Where the poster lies inside a group of
+// pictures both decode from its key frame; in a transport stream ffmpeg
+// starts at the first key frame after where its seek lands, which may be a
+// frame later than the time asked for.
 TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     ASSERT_FALSE(ffmpeg.isEmpty());
     QtKit::detail::VideoDecoder::setDefaultThreads(1);
-    std::printf("| Container | Poster at | Ours | ffmpeg | Ratio |\n|---|---|---|---|---|\n");
+    std::printf("| Container | Poster at | Ours | Frames we decode | ffmpeg | Ratio |\n|---|---|---|---|---|---|\n");
     for (const ContainerClip &c : containerClips()) {
         const QString path = TestSupport::makeClip(c.spec);
         ASSERT_FALSE(path.isEmpty());
         for (double at : {0.0, c.spec.duration / 2 + 0.3}) {
             std::vector<double> ours, theirs;
-            for (int i = 0; i < 7; ++i) {
+            long long decoded = 0;
+            for (int i = 0; i < 9; ++i) {
                 QElapsedTimer t;
                 t.start();
                 Movie movie(path);
@@ -220,6 +224,7 @@ TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
                 const QImage poster = movie.posterFrame();
                 ours.push_back(t.nsecsElapsed() / 1e6);
                 ASSERT_FALSE(poster.isNull()) << c.container;
+                decoded = movie.d_func()->decoder->framesDecoded();
 
                 QProcess p;
                 t.restart();
@@ -231,7 +236,7 @@ TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
                 theirs.push_back(t.nsecsElapsed() / 1e6);
                 ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
             }
-            std::printf("| %s | %.1f s | %.1f ms | %.1f ms | ×%.1f |\n", c.container, at, median(ours),
+            std::printf("| %s | %.1f s | %.1f ms | %lld | %.1f ms | ×%.1f |\n", c.container, at, median(ours), decoded,
                         median(theirs), median(theirs) / median(ours));
             std::fflush(stdout);
         }

@@ -180,6 +180,23 @@ TEST_P(RealWorldShapes, ShowsFfmpegsFrameAtItsTime) {
     }
 }
 
+// The first picture a movie gives may be taken without decoding the frames
+// the codec holds back: it must be the very picture a walk through the frames
+// shows, at the start and in the middle.
+TEST_P(RealWorldShapes, AFirstPictureTakenAloneIsTheFrameDecodedInTurn) {
+    const QImage first = Movie(path).posterFrame();
+    VideoPlay play(movie);
+    play.nextSample();
+    play.previousSample();
+    ASSERT_EQ(play.currentTime(), 0);
+    EXPECT_TRUE(play.frame() == first);
+    for (int k : {int(reference.size()) / 2, int(reference.size()) - 1}) {
+        const QImage alone = Movie(path).frameAt(timeOf(k));
+        EXPECT_EQ(frameNumberOf(alone), reference[k].number) << k;
+        EXPECT_TRUE(alone == movie->frameAt(timeOf(k))) << k;
+    }
+}
+
 TEST_P(RealWorldShapes, NextAndPreviousVisitEveryFrameOnce) {
     VideoPlay play(movie);
     QList<int> forward{frameNumberOf(play.frame())};

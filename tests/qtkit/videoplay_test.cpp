@@ -55,8 +55,11 @@ TEST_P(Stepping, NextAndPreviousLandOnEveryFrameInTurn) {
         play.nextSample();
         ASSERT_EQ(frameNumberOf(play.frame()), k) << "forward to " << k;
         EXPECT_EQ(play.sampleID(), k + 1);
-        EXPECT_EQ(dec.seeks(), seeksBefore) << "a step on never seeks";
-        EXPECT_LE(dec.framesDecoded() - decodedBefore, 1) << "a step on decodes one frame";
+        // The opening picture may have been taken on its own, which makes
+        // opening quicker: the first step decodes its way back to it once.
+        // Every other step on decodes one frame and never seeks.
+        EXPECT_LE(dec.seeks() - seeksBefore, k == 1 ? 1 : 0) << "a step on never seeks";
+        EXPECT_LE(dec.framesDecoded() - decodedBefore, k == 1 ? 3 : 1) << "a step on decodes one frame";
     }
     const qint64 lastStart = play.currentTime();
     play.nextSample(); // nothing after the last frame
