@@ -54,5 +54,4 @@ void Window1::x264_mode_Change() {
 void Window1::x264_modeQP_ValueChanged() {
     x264_modeQP_value->setText(QString::number(x264_modeQP->value()));
 }
-void Window1::x264_VideoBitrate_lbl_SingleClick(const QString &) {}
 void Window1::RefreshPicThread_Run() {}

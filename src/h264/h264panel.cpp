@@ -1,10 +1,15 @@
 // The "AVC H.264" tab's handlers: the fields shown for the size and the
-// rate-control mode, the number filters, the device presets, and "Convertir".
+// rate-control mode, the number filters, the device presets, the bitrate
+// calculator, and "Convertir".
 
 #include "app/window1.h"
 #include "core/enabling.h"
 #include "core/helpers.h"
+#include "h264/calc_debit.h"
 #include "h264/h264encode.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "medialist/keptlength.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -121,4 +126,26 @@ void Window1::x264_device_Change() {
     x264_dimension_h->setText(QString::fromLatin1(p.height));
     if (p.baseline && x264_Profile->currentIndex() == 0)
         x264_Profile->setCurrentIndex(1);
+}
+
+// The calculator works on every ticked row together: its result is the tab's
+// bitrate, not a row's.
+void Window1::x264_VideoBitrate_lbl_SingleClick(const QString &) {
+    const FileListModel *rows = ListBox1->Rows();
+    qint64 frames = 0;
+    qint64 durationMs = 0;
+    for (int i = 0; i < rows->ListCount(); ++i) {
+        if (!rows->Ticked(i))
+            continue;
+        const KeptLength length = RowKeptLength(rows->Row(i));
+        frames += length.frames;
+        durationMs += length.durationMs;
+    }
+    if (durationMs <= 0)
+        return;
+    calc_debit calculator(x264_VideoBitrate->currentText(), x264_AudioBitrate->currentText(),
+                          QString::number(frames), QString::number(durationMs), this);
+    calculator.exec();
+    if (calc_debit::valider)
+        x264_VideoBitrate->setEditText(QString::number(calc_debit::Debit_video));
 }

@@ -9,6 +9,7 @@
 #include "framework/text.h"
 #include "h264/calc_debit.h"
 #include "medialist/joblistview.h"
+#include "medialist/keptlength.h"
 #include "medialist/mediasummary.h"
 #include "medialist/rowwindows.h"
 #include "medialist/settingsclipboard.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
-#include <cmath>
 #include <stdexcept>
 
 using Framework::Text::InStr;
@@ -163,26 +163,14 @@ void Window1::DefineRowBitrate(int row) {
     FileListModel *rows = ListBox1->Rows();
     if (!rows->Ticked(row))
         return;
-    qint64 frames = 0;
-    qint64 durationMs = 0;
     const Module1::Infofile info = rows->Info(row);
-    qint64 total = 0;
-    for (const QTPlgTimeRange64 &range : rows->CutRanges(row))
-        total = static_cast<qint64>(total + range.lengthInSeconds() * 1000);
-    if (total > 0) {
-        frames = static_cast<qint64>(std::floor(total / 1000.0 * info.FrameRate));
-        durationMs = total;
-    } else {
-        const QString summary = rows->MediaSummary(row);
-        frames = static_cast<qint64>(MediaSummary::Number(summary, MediaSummary::FrameCount));
-        durationMs = static_cast<qint64>(MediaSummary::Number(summary, MediaSummary::DurationMs));
-    }
-    if (durationMs <= 0)
+    const KeptLength length = RowKeptLength(rows->Row(row));
+    if (length.durationMs <= 0)
         return;
     const QString video = info.VideoBitrate == -1 ? x264_VideoBitrate->currentText()
                                                   : QString::number(info.VideoBitrate);
-    calc_debit calculator(video, x264_AudioBitrate->currentText(), QString::number(frames),
-                          QString::number(durationMs), this);
+    calc_debit calculator(video, x264_AudioBitrate->currentText(), QString::number(length.frames),
+                          QString::number(length.durationMs), this);
     const QString guid = rows->RowGuid(row);
     calculator.exec();
     if (!calc_debit::valider)

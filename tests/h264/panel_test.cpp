@@ -1,14 +1,20 @@
 // The "AVC H.264" tab driven headless: the fields each size and mode show,
-// the number filters, the device presets and the restore at start-up.
+// the number filters, the device presets, the bitrate calculator and the
+// restore at start-up.
 
 #include "app/window1.h"
 #include "app/linklabel.h"
 #include "core/settings.h"
 #include "framework/quoting.h"
+#include "h264/calc_debit.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
+#include "medialist/mediasummary.h"
 #include "support/appfixture.h"
+#include "support/dialogs.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,4 +141,85 @@ TEST_F(H264PanelTest, ARestoredQualityModeShowsItsSliderAndValue) {
     EXPECT_FALSE(shown(w->x264_VideoBitrate));
     EXPECT_FALSE(shown(w->x264_Profile));
     EXPECT_TRUE(shown(w->x264_dimension_W));
+}
+
+// "Débit vidéo" opens the calculator on the ticked rows together: a row's cut
+// ranges where it has some, else its whole source from the summary. OK puts
+// the bitrate into the tab, Annuler and the close box change nothing.
+TEST_F(H264PanelTest, TheBitrateLinkOpensTheCalculatorOnTheTickedRows) {
+    FileListModel *rows = w->ListBox1->Rows();
+    auto add = [rows](const QString &name, const QString &frames, const QString &ms, bool ticked) {
+        FileListRow r;
+        r.Ticked = ticked;
+        r.SourcePath = QStringLiteral("/v/") + name + QStringLiteral(".mov");
+        r.DestinationPath = QStringLiteral("/o/") + name + QStringLiteral(".mp4");
+        QStringList fields(26);
+        fields[MediaSummary::DurationMs - 1] = ms;
+        fields[MediaSummary::FrameCount - 1] = frames;
+        r.MediaSummary = fields.join(QLatin1Char('*'));
+        r.Info.FrameRate = 25;
+        return rows->AddRow(r);
+    };
+    const int cut = add(QStringLiteral("coupe"), QStringLiteral("9999"), QStringLiteral("999999"), true);
+    rows->SetCutRanges(cut, {QTPlgTimeRange64(0, 10, 1), QTPlgTimeRange64(600, 20.5 * 600, 600)}); // 30.5 s
+    add(QStringLiteral("entier"), QStringLiteral("1500"), QStringLiteral("60000"), true);
+    add(QStringLiteral("rapide"), QString(), QString(), true); // a quick import's summary adds nothing
+    add(QStringLiteral("ignore"), QStringLiteral("100000"), QStringLiteral("4000000"), false);
+    w->x264_VideoBitrate->setEditText(QStringLiteral("1800"));
+    w->x264_AudioBitrate->setCurrentIndex(2); // 128
+
+    struct Opened {
+        int times = 0;
+        QString video;
+        int32_t audio = 0, frames = 0;
+        int64_t duration = 0;
+    };
+    // Clicks the link and answers the calculator with a typed bitrate and a
+    // button (nullptr: the close box).
+    auto click = [this](const QString &typed, QPushButton *calc_debit::*button) {
+        Opened seen;
+        TestSupport::WhenModal([&](QWidget *modal) {
+            auto *calc = qobject_cast<calc_debit *>(modal);
+            if (!calc)
+                return false;
+            ++seen.times;
+            seen.video = calc->Debit->text();
+            seen.audio = calc_debit::Debit_audio;
+            seen.frames = calc_debit::framecount;
+            seen.duration = calc_debit::duree_en_ms;
+            calc->Debit->setText(typed);
+            if (button)
+                (calc->*button)->click();
+            else
+                calc->close();
+            return true;
+        });
+        w->x264_VideoBitrate_lbl_SingleClick(QString());
+        QApplication::processEvents();
+        return seen;
+    };
+
+    const Opened first = click(QStringLiteral("2345"), &calc_debit::BevelButton1);
+    EXPECT_EQ(first.times, 1);
+    EXPECT_EQ(first.video, QStringLiteral("1800"));
+    EXPECT_EQ(first.audio, 128);
+    EXPECT_EQ(first.duration, 30500 + 60000);
+    EXPECT_EQ(first.frames, 762 + 1500);
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("2345"));
+
+    EXPECT_EQ(click(QStringLiteral("99"), &calc_debit::BevelButton2).video, QStringLiteral("2345"));
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("2345"));
+    EXPECT_EQ(click(QStringLiteral("99"), nullptr).times, 1);
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("2345"));
+
+    // Nothing ticked with a length: no calculator at all.
+    rows->SetTicked(0, false);
+    rows->SetTicked(1, false);
+    TestSupport::ScriptedDialogs dialogs;
+    int shown = 0;
+    TestSupport::WhenModal([&shown](QWidget *modal) { return modal->close() && ++shown; }, 1000);
+    w->x264_VideoBitrate_lbl_SingleClick(QString());
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("2345"));
 }
