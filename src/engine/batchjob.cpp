@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <exception>
 
 namespace Module1 {
 
@@ -73,6 +74,16 @@ void BatchJob::Stop(RowJob &row) {
     row.outcome = RowJob::Outcome::Stopped;
     row.reason = QStringLiteral("arrêté par l'utilisateur");
     trace(m_what + QStringLiteral(" :: ligne %1 arrêtée (").arg(row.row + 1) + row.name() + QLatin1Char(')'));
+}
+
+void BatchJob::Attempt(RowJob &row, const std::function<void(RowJob &)> &work) {
+    try {
+        work(row);
+    } catch (const std::exception &e) {
+        Fail(row, QStringLiteral("erreur inattendue : ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Fail(row, QStringLiteral("erreur inattendue"));
+    }
 }
 
 QString RunFailure(const RunOutcome &run, const QString &output, const QString &tool) {

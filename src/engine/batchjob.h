@@ -25,6 +25,7 @@
 #include "qtkit/timerange.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 class FileListModel;
@@ -78,6 +79,9 @@ public:
     void Done(RowJob &row, const QString &output);
     void Fail(RowJob &row, const QString &reason);
     void Stop(RowJob &row);
+    // Runs work on row; an exception it throws fails the row, so the job
+    // goes on with the next one.
+    void Attempt(RowJob &row, const std::function<void(RowJob &)> &work);
 
     // Judges one console run that was to write output (a plain path): done
     // when the run ended well and the file is there and not empty; otherwise

@@ -20,9 +20,26 @@ void PopupChoice::select(const QString &text) {
     index = get_index(items, text);
 }
 
-static PopupChoice fromLayout(const char *name) {
+PopupChoice PopupChoice::Read(const QComboBox *popup) {
+    PopupChoice p;
+    if (!popup)
+        return p;
+    for (int i = 0; i < popup->count(); ++i)
+        p.items << popup->itemText(i);
+    p.index = popup->currentIndex();
+    return p;
+}
+
+PopupChoice PopupChoice::FromLayout(const char *name) {
     const Window1Layout::Control *c = Window1Layout::Find(QLatin1String(name));
-    return PopupChoice{c ? c->items : QStringList(), 0};
+    return c ? PopupChoice{c->items, c->value} : PopupChoice{};
+}
+
+void PopupChoice::applyTo(QComboBox *popup) const {
+    if (!popup || popup->currentIndex() == index || index >= popup->count())
+        return;
+    const QSignalBlocker quiet(popup);
+    popup->setCurrentIndex(index);
 }
 
 ConversionSettings ConversionSettings::Defaults() {
@@ -33,14 +50,14 @@ ConversionSettings ConversionSettings::Defaults() {
          QStringLiteral("libxvid"), QStringLiteral("msmpeg4v2"), QStringLiteral("mpeg4"),
          QStringLiteral("mjpeg"), QStringLiteral("dnxhd"), QStringLiteral("huffyuv"),
          QStringLiteral("wmv2"), QStringLiteral("prores")});
-    s.Bitrate_video = fromLayout("Bitrate_video");
-    s.Framerate = fromLayout("Framerate");
-    s.Resolution = fromLayout("Resolution");
-    s.Aspect_ratio = fromLayout("Aspect_ratio");
-    s.Codec_audio = fromLayout("Codec_audio");
-    s.Bitrate_audio = fromLayout("Bitrate_audio");
-    s.Sample_rate = fromLayout("Sample_rate");
-    s.ResizeMethod = fromLayout("ResizeMethod");
+    s.Bitrate_video = PopupChoice::FromLayout("Bitrate_video");
+    s.Framerate = PopupChoice::FromLayout("Framerate");
+    s.Resolution = PopupChoice::FromLayout("Resolution");
+    s.Aspect_ratio = PopupChoice::FromLayout("Aspect_ratio");
+    s.Codec_audio = PopupChoice::FromLayout("Codec_audio");
+    s.Bitrate_audio = PopupChoice::FromLayout("Bitrate_audio");
+    s.Sample_rate = PopupChoice::FromLayout("Sample_rate");
+    s.ResizeMethod = PopupChoice::FromLayout("ResizeMethod");
     s.VideoEncoders = QStringList{QString(), QStringLiteral("mpeg1video"), QStringLiteral("mpeg2video"),
                                   QStringLiteral("dvvideo"), QStringLiteral("flv"), QStringLiteral("libx264"),
                                   QStringLiteral("libxvid"), QStringLiteral("msmpeg4v2"), QStringLiteral("mpeg4"),
@@ -52,27 +69,17 @@ ConversionSettings ConversionSettings::Defaults() {
     return s;
 }
 
-static PopupChoice read(const QComboBox *popup) {
-    PopupChoice p;
-    if (!popup)
-        return p;
-    for (int i = 0; i < popup->count(); ++i)
-        p.items << popup->itemText(i);
-    p.index = popup->currentIndex();
-    return p;
-}
-
 ConversionSettings ReadConversionSettings(const Window1 &w) {
     ConversionSettings s;
-    s.Codec_video = read(w.Codec_video);
-    s.Bitrate_video = read(w.Bitrate_video);
-    s.Framerate = read(w.Framerate);
-    s.Resolution = read(w.Resolution);
-    s.Aspect_ratio = read(w.Aspect_ratio);
-    s.Codec_audio = read(w.Codec_audio);
-    s.Bitrate_audio = read(w.Bitrate_audio);
-    s.Sample_rate = read(w.Sample_rate);
-    s.ResizeMethod = read(w.ResizeMethod);
+    s.Codec_video = PopupChoice::Read(w.Codec_video);
+    s.Bitrate_video = PopupChoice::Read(w.Bitrate_video);
+    s.Framerate = PopupChoice::Read(w.Framerate);
+    s.Resolution = PopupChoice::Read(w.Resolution);
+    s.Aspect_ratio = PopupChoice::Read(w.Aspect_ratio);
+    s.Codec_audio = PopupChoice::Read(w.Codec_audio);
+    s.Bitrate_audio = PopupChoice::Read(w.Bitrate_audio);
+    s.Sample_rate = PopupChoice::Read(w.Sample_rate);
+    s.ResizeMethod = PopupChoice::Read(w.ResizeMethod);
     s.Deinterlace = w.Deinterlace && w.Deinterlace->isChecked();
     s.Categorie = w.Categorie ? w.Categorie->currentIndex() : 0;
     s.Modele = w.Modele ? w.Modele->currentText() : QString();
@@ -85,21 +92,14 @@ ConversionSettings ReadConversionSettings(const Window1 &w) {
     return s;
 }
 
-static void apply(QComboBox *popup, const PopupChoice &choice) {
-    if (!popup || popup->currentIndex() == choice.index)
-        return;
-    const QSignalBlocker quiet(popup);
-    popup->setCurrentIndex(choice.index);
-}
-
 void ApplyForcedSettings(Window1 &w, const ConversionSettings &s) {
-    apply(w.Bitrate_video, s.Bitrate_video);
-    apply(w.Framerate, s.Framerate);
-    apply(w.Resolution, s.Resolution);
-    apply(w.Aspect_ratio, s.Aspect_ratio);
-    apply(w.Codec_audio, s.Codec_audio);
-    apply(w.Bitrate_audio, s.Bitrate_audio);
-    apply(w.Sample_rate, s.Sample_rate);
+    s.Bitrate_video.applyTo(w.Bitrate_video);
+    s.Framerate.applyTo(w.Framerate);
+    s.Resolution.applyTo(w.Resolution);
+    s.Aspect_ratio.applyTo(w.Aspect_ratio);
+    s.Codec_audio.applyTo(w.Codec_audio);
+    s.Bitrate_audio.applyTo(w.Bitrate_audio);
+    s.Sample_rate.applyTo(w.Sample_rate);
     if (w.Deinterlace && w.Deinterlace->isChecked() != s.Deinterlace) {
         const QSignalBlocker quiet(w.Deinterlace);
         w.Deinterlace->setChecked(s.Deinterlace);

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <optional>
 
+class QComboBox;
 class Window1;
 
 namespace Module1 {
@@ -32,6 +33,13 @@ struct PopupChoice {
     // Chooses the last row whose text equals text (ignoring case), else row 0,
     // as choosing in the window does.
     void select(const QString &text);
+
+    // The rows and the chosen row of a window popup (empty when none).
+    static PopupChoice Read(const QComboBox *popup);
+    // The rows and the initial row the window's layout gives a popup.
+    static PopupChoice FromLayout(const char *name);
+    // Shows the chosen row on the popup without running its handlers.
+    void applyTo(QComboBox *popup) const;
 
     bool operator==(const PopupChoice &) const = default;
 };

@@ -172,16 +172,12 @@ void Encode() {
     BatchSettings settings = readBatchSettings(*w);
     const QString program = EncodeProgram(settings.conversion.Extension);
     for (RowJob &row : job.Rows()) {
-        try {
+        job.Attempt(row, [&](RowJob &r) {
             if (settings.copyOnly)
-                CopyRow(job, row);
+                CopyRow(job, r);
             else
-                convertRow(job, row, settings, program, *w);
-        } catch (const std::exception &e) {
-            job.Fail(row, QStringLiteral("erreur inattendue : ") + QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            job.Fail(row, QStringLiteral("erreur inattendue"));
-        }
+                convertRow(job, r, settings, program, *w);
+        });
         keepDate(row);
     }
 

@@ -109,6 +109,8 @@ void H264Batch::convert(RowJob &row) {
             return;
         }
     }
+    // A destination folder typed on the batch tab may not exist yet.
+    Make_subdir(output);
     OutputGuard guard(output);
     if (!guard.Ready()) {
         m_job.Fail(row, QStringLiteral("impossible de remplacer le fichier existant ") + output);
@@ -209,13 +211,7 @@ void H264Encode() {
     w->repaint();
 
     for (RowJob &row : ticked) {
-        try {
-            batch.convert(row);
-        } catch (const std::exception &e) {
-            batch.job().Fail(row, QStringLiteral("erreur inattendue : ") + QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            batch.job().Fail(row, QStringLiteral("erreur inattendue"));
-        }
+        batch.job().Attempt(row, [&batch](RowJob &r) { batch.convert(r); });
         w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
         w->ProgressDVD->repaint();
     }

@@ -1,34 +1,17 @@
 #include "h264/h264settings.h"
 
 #include "app/window1.h"
-#include "app/window1_layout.h"
 #include "core/prefs.h"
 #include "engine/premux.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSlider>
 
 namespace Module1 {
 
 namespace {
-
-PopupChoice fromLayout(const char *name) {
-    const Window1Layout::Control *c = Window1Layout::Find(QLatin1String(name));
-    return c ? PopupChoice{c->items, c->value} : PopupChoice{};
-}
-
-PopupChoice read(const QComboBox *popup) {
-    PopupChoice p;
-    if (!popup)
-        return p;
-    for (int i = 0; i < popup->count(); ++i)
-        p.items << popup->itemText(i);
-    p.index = popup->currentIndex();
-    return p;
-}
 
 QString text(const QLineEdit *field) {
     return field ? field->text() : QString();
@@ -38,26 +21,19 @@ bool ticked(const QCheckBox *box) {
     return box && box->isChecked();
 }
 
-void apply(QComboBox *popup, const PopupChoice &choice) {
-    if (!popup || popup->currentIndex() == choice.index || choice.index >= popup->count())
-        return;
-    const QSignalBlocker quiet(popup);
-    popup->setCurrentIndex(choice.index);
-}
-
 } // namespace
 
 H264Settings H264Settings::Defaults() {
     H264Settings s;
-    s.x264_tune = fromLayout("x264_tune");
-    s.x264_Preset = fromLayout("x264_Preset");
-    s.x264_Profile = fromLayout("x264_Profile");
-    s.x264_device = fromLayout("x264_device");
-    s.x264_mode = fromLayout("x264_mode");
-    s.x264_dimension = fromLayout("x264_dimension");
-    s.x264_AudioCodec = fromLayout("x264_AudioCodec");
-    s.x264_AudioBitrate = fromLayout("x264_AudioBitrate");
-    s.x264_Framerate = fromLayout("x264_Framerate");
+    s.x264_tune = PopupChoice::FromLayout("x264_tune");
+    s.x264_Preset = PopupChoice::FromLayout("x264_Preset");
+    s.x264_Profile = PopupChoice::FromLayout("x264_Profile");
+    s.x264_device = PopupChoice::FromLayout("x264_device");
+    s.x264_mode = PopupChoice::FromLayout("x264_mode");
+    s.x264_dimension = PopupChoice::FromLayout("x264_dimension");
+    s.x264_AudioCodec = PopupChoice::FromLayout("x264_AudioCodec");
+    s.x264_AudioBitrate = PopupChoice::FromLayout("x264_AudioBitrate");
+    s.x264_Framerate = PopupChoice::FromLayout("x264_Framerate");
     s.x264_VideoBitrate = QStringLiteral("500");
     s.Extension = QStringLiteral("AVI");
     return s;
@@ -65,15 +41,15 @@ H264Settings H264Settings::Defaults() {
 
 H264Settings ReadH264Settings(const Window1 &w) {
     H264Settings s;
-    s.x264_tune = read(w.x264_tune);
-    s.x264_Preset = read(w.x264_Preset);
-    s.x264_Profile = read(w.x264_Profile);
-    s.x264_device = read(w.x264_device);
-    s.x264_mode = read(w.x264_mode);
-    s.x264_dimension = read(w.x264_dimension);
-    s.x264_AudioCodec = read(w.x264_AudioCodec);
-    s.x264_AudioBitrate = read(w.x264_AudioBitrate);
-    s.x264_Framerate = read(w.x264_Framerate);
+    s.x264_tune = PopupChoice::Read(w.x264_tune);
+    s.x264_Preset = PopupChoice::Read(w.x264_Preset);
+    s.x264_Profile = PopupChoice::Read(w.x264_Profile);
+    s.x264_device = PopupChoice::Read(w.x264_device);
+    s.x264_mode = PopupChoice::Read(w.x264_mode);
+    s.x264_dimension = PopupChoice::Read(w.x264_dimension);
+    s.x264_AudioCodec = PopupChoice::Read(w.x264_AudioCodec);
+    s.x264_AudioBitrate = PopupChoice::Read(w.x264_AudioBitrate);
+    s.x264_Framerate = PopupChoice::Read(w.x264_Framerate);
     s.x264_VideoBitrate = w.x264_VideoBitrate ? w.x264_VideoBitrate->currentText() : QString();
     s.x264_modeQP = w.x264_modeQP ? w.x264_modeQP->value() : 23;
     s.x264_dimension_W = text(w.x264_dimension_W);
@@ -90,8 +66,8 @@ H264Settings ReadH264Settings(const Window1 &w) {
 }
 
 void ApplyH264Corrections(Window1 &w, const H264Settings &s) {
-    apply(w.x264_AudioBitrate, s.x264_AudioBitrate);
-    apply(w.x264_Framerate, s.x264_Framerate);
+    s.x264_AudioBitrate.applyTo(w.x264_AudioBitrate);
+    s.x264_Framerate.applyTo(w.x264_Framerate);
 }
 
 std::optional<int> H264BitrateValue(const QString &text) {

@@ -13,7 +13,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
-#include "support/appfixture.h"
+#include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
 
@@ -25,12 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
 
 using namespace Module1;
@@ -72,19 +70,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-class EncodeTest : public AppTest {
+class EncodeTest : public BatchRigTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        tools = std::make_unique<RecordingTools>();
-        w = openWindow();
-        rows = w->ListBox1->Rows();
-        rows->DeleteAllRows();
-        out = home().path(QStringLiteral("sorties"));
-    }
+    void BeforeWindow() override { tools = std::make_unique<RecordingTools>(); }
     void TearDown() override {
         tools.reset();
-        AppTest::TearDown();
+        BatchRigTest::TearDown();
     }
 
     static QString clip(double seconds = 1, const QString &container = QStringLiteral("mp4"), int audio = 1,
@@ -97,37 +88,6 @@ protected:
         s.audioStreams = audio;
         s.name = name;
         return TestSupport::makeClip(s);
-    }
-    // A copy of a clip under its own name in the temporary home.
-    QString source(const QString &name, const QString &clipPath) {
-        return TestSupport::copyClipTo(clipPath, home().path(QStringLiteral("sources/") + name));
-    }
-    // A row as the import makes it: shell paths, the record of the source.
-    int addRow(const QString &src, const QString &destination, bool ticked = true) {
-        FileListRow r;
-        r.Ticked = ticked;
-        r.SourcePath = Framework::ShellPath(src);
-        r.DestinationPath = Framework::ShellPath(destination);
-        const TestSupport::ProbeInfo info = probe(src);
-        r.Info.Guid = QStringLiteral("%1").arg(rows->ListCount(), 36, 10, QLatin1Char('0'));
-        r.RowGuid = r.Info.Guid;
-        if (const auto *v = info.first(QStringLiteral("video"))) {
-            r.Info.SourceWidth = r.Info.TargetWidth = v->width;
-            r.Info.SourceHeight = r.Info.TargetHeight = v->height;
-            r.Info.VideoStreamID = v->id;
-        }
-        r.Info.KeepAspect = true;
-        r.Info.PixelAspect = 1;
-        r.Info.FrameRate = info.frameRate;
-        r.Info.DurationMs = info.duration * 1000;
-        r.Info.VideoBitrate = -1;
-        r.Info.AudioLastIndex = info.count(QStringLiteral("audio")) - 1;
-        r.Info.AudioStream = info.count(QStringLiteral("audio")) ? 0 : -1;
-        if (const auto *a = info.first(QStringLiteral("audio")))
-            r.Info.AudioStreamID = a->id;
-        r.Info.SubtitleLastIndex = -1;
-        r.Info.SubtitleStream = -1;
-        return rows->AddRow(r);
     }
     void choose(QComboBox *popup, const QString &text) {
         const int i = popup->findText(text);
@@ -150,9 +110,6 @@ protected:
     }
 
     std::unique_ptr<RecordingTools> tools;
-    Window1 *w = nullptr;
-    FileListModel *rows = nullptr;
-    QString out;
 };
 
 } // namespace
@@ -349,21 +306,12 @@ TEST_F(EncodeTest, EscapeStopsOnlyTheRunningRowAndDropsItsPartialFile) {
     w->otherparam->setText(QStringLiteral("-af arealtime"));
     addRow(source(QStringLiteral("long.mov"), clip(3, QStringLiteral("mp4"), 1, QStringLiteral("long"))), out + QStringLiteral("/long.mp4"));
     addRow(source(QStringLiteral("court.mov"), clip()), out + QStringLiteral("/court.mp4"));
-    int escapes = 0;
-    QTimer press;
-    press.setSingleShot(true);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        QWidget *console = QApplication::activeModalWidget();
-        ASSERT_NE(console, nullptr);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(console, &esc);
-        ++escapes;
-    });
-    press.start(1500);
+    Escapes escapes;
+    pressEscapeAfter(1500, &escapes);
 
     Encode();
 
-    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(escapes.presses, 1);
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/long.mp4")));
     EXPECT_TRUE(probe(out + QStringLiteral("/court.mp4")).ok);
     ASSERT_EQ(dialogs.messages.size(), 1);

@@ -3,11 +3,12 @@
 
 #include "app/window1.h"
 #include "core/prefs.h"
+#include "core/trace.h"
 #include "framework/quoting.h"
 #include "h264/h264encode.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
-#include "support/appfixture.h"
+#include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
 
@@ -16,9 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,17 +75,12 @@ VideoFacts facts(const QString &path) {
     return f;
 }
 
-class H264RunTest : public AppTest {
+class H264RunTest : public BatchRigTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        w = openWindow();
-        rows = w->ListBox1->Rows();
-        rows->DeleteAllRows();
-        out = home().path(QStringLiteral("sorties"));
-        QDir().mkpath(out);
+    static QString readTrace() {
+        QFile f(TracePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-
     static QString clip(ClipSpec s) { return TestSupport::makeClip(s); }
     static ClipSpec small(const QString &name, double seconds = 1) {
         ClipSpec s;
@@ -96,32 +90,6 @@ protected:
         s.name = name;
         return s;
     }
-    QString source(const QString &name, const QString &clipPath) {
-        return TestSupport::copyClipTo(clipPath, home().path(QStringLiteral("sources/") + name));
-    }
-    int addRow(const QString &src, const QString &destination, bool ticked = true) {
-        FileListRow r;
-        r.Ticked = ticked;
-        r.SourcePath = Framework::ShellPath(src);
-        r.DestinationPath = Framework::ShellPath(destination);
-        const TestSupport::ProbeInfo info = probe(src);
-        r.Info.Guid = QStringLiteral("%1").arg(rows->ListCount(), 36, 10, QLatin1Char('0'));
-        r.RowGuid = r.Info.Guid;
-        if (const auto *v = info.first(QStringLiteral("video"))) {
-            r.Info.SourceWidth = r.Info.TargetWidth = v->width;
-            r.Info.SourceHeight = r.Info.TargetHeight = v->height;
-            r.Info.VideoStreamID = v->id;
-        }
-        r.Info.FrameRate = info.frameRate;
-        r.Info.VideoBitrate = -1;
-        r.Info.AudioLastIndex = info.count(QStringLiteral("audio")) - 1;
-        r.Info.AudioStream = info.count(QStringLiteral("audio")) ? 0 : -1;
-        if (const auto *a = info.first(QStringLiteral("audio")))
-            r.Info.AudioStreamID = a->id;
-        r.Info.SubtitleLastIndex = -1;
-        r.Info.SubtitleStream = -1;
-        return rows->AddRow(r);
-    }
     void tab(int mode, int size, int device = 0) {
         w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("AVI"))); // outputs end in .mp4
         w->x264_AudioCodec->setCurrentIndex(1);
@@ -130,40 +98,97 @@ protected:
         w->x264_dimension->setCurrentIndex(size);
         w->x264_Preset->setCurrentIndex(0); // ultrafast keeps the suite quick
     }
-    QStringList leftovers() const {
-        return QDir(out).entryList(QDir::Files | QDir::Hidden);
-    }
-
-    Window1 *w = nullptr;
-    FileListModel *rows = nullptr;
-    QString out;
 };
 
 } // namespace
 
-TEST_F(H264RunTest, TwoPassesHitTheBitrateAndLeaveNoPassLog) {
-    TestSupport::ScriptedDialogs dialogs;
+TEST_F(H264RunTest, MultiPassModesHitTheBitrateAndLeaveNoPassLog) {
+    struct Case {
+        int mode;
+        int passes;
+        int profile;
+        QString expectedProfile;
+        QString bitrate;
+    };
+    const std::vector<Case> cases = {
+        {3, 2, 0, "High", "300"},
+        {4, 3, 2, "Main", "250"},
+    };
     ClipSpec s = small(QStringLiteral("h264src"), 3);
     s.width = 640;
     s.height = 360;
-    addRow(source(QStringLiteral("deux passes.mov"), clip(s)), out + QStringLiteral("/deux passes.avi"));
-    tab(3, 0);
-    w->x264_VideoBitrate->setEditText(QStringLiteral("300"));
-    w->x264_AudioBitrate->setCurrentIndex(0); // 64k
+    const QString src = source(QStringLiteral("plusieurs passes.mov"), clip(s));
+    ASSERT_FALSE(QFileInfo::exists(out)); // the run makes the destination's folder
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        const QString name = QStringLiteral("%1 passes").arg(c.passes);
+        addRow(src, out + QLatin1Char('/') + name + QStringLiteral(".avi"));
+        tab(c.mode, 0);
+        w->x264_Preset->setCurrentIndex(2); // "veryfast": ultrafast gives Baseline whatever the profile
+        w->x264_Profile->setCurrentIndex(c.profile);
+        w->x264_VideoBitrate->setEditText(c.bitrate);
+        w->x264_AudioBitrate->setCurrentIndex(0); // 64k
+        const QString traced = readTrace();
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const VideoFacts f = facts(out + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+        EXPECT_EQ(f.width, 640);
+        EXPECT_EQ(f.height, 360);
+        EXPECT_EQ(f.profile, c.expectedProfile);
+        EXPECT_GT(f.level, 0);
+        EXPECT_LE(f.level, 30); // 640x360 at 25 images/s
+        EXPECT_EQ(f.rate, QStringLiteral("25/1"));
+        EXPECT_EQ(f.audioCodec, QStringLiteral("aac"));
+        // The file's rate: video plus 64k of audio and the container.
+        const double target = c.bitrate.toDouble() + 64;
+        EXPECT_NEAR(f.bitRate / 1000.0, target, target / 10);
+        EXPECT_EQ(readTrace().mid(traced.size()).count(QStringLiteral(" -pass ")), c.passes);
+        EXPECT_FALSE(w->ProgressDVD->isVisible());
+        EXPECT_EQ(w->ProgressDVD->value(), 1);
+        EXPECT_TRUE(w->BevelButton15->isEnabled());
+    }
+    // Only the outputs: every pass log is gone.
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("2 passes.mp4"), QStringLiteral("3 passes.mp4")}));
+}
+
+// A camcorder's AVCHD file (1080i H.264 with AC-3 in an M2TS stream) is
+// rewrapped first, then encoded from that stream, which is removed after.
+TEST_F(H264RunTest, AvchdSourceIsPreMuxedFirst) {
+    TestSupport::ScriptedDialogs dialogs;
+    ClipSpec cam = small(QStringLiteral("avchd1080i"));
+    cam.width = 1920;
+    cam.height = 1080;
+    cam.interlaced = true;
+    cam.container = QStringLiteral("m2ts");
+    const QString src = source(QStringLiteral("00001.MTS"), clip(cam));
+    ASSERT_EQ(probe(src).first(QStringLiteral("audio"))->codec, QStringLiteral("ac3"));
+    ASSERT_EQ(probe(src).first(QStringLiteral("video"))->fieldOrder, QStringLiteral("tt"));
+    addRow(src, out + QStringLiteral("/vacances.avi"));
+    tab(2, 4); // CRF, 320p (Mobile)
+    w->x264_modeQP->setValue(28);
+    w->x264_Framerate->setCurrentIndex(7); // 48000
+    w->Premux->setChecked(true);
+    // The stream is written beside the destination the row shows.
+    const QString premuxed = Framework::FromShellPath(rows->DestinationPath(0)) + QStringLiteral(".ts");
 
     w->BevelButton15_Action();
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    const VideoFacts f = facts(out + QStringLiteral("/deux passes.mp4"));
-    EXPECT_EQ(f.width, 640);
-    EXPECT_EQ(f.height, 360);
+    const QString trace = readTrace();
+    EXPECT_TRUE(trace.contains(QStringLiteral("tsMuxeR : écrit : ") + premuxed)) << trace.right(2000).toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral(" -i ") + Framework::QuoteForShell(premuxed) + QStringLiteral(" -c:v libx264")))
+        << trace.right(2000).toStdString();
+    const VideoFacts f = facts(out + QStringLiteral("/vacances.mp4"));
+    EXPECT_EQ(f.height, 320);
+    EXPECT_EQ(f.width, 568);
+    EXPECT_EQ(f.rate, QStringLiteral("25/1"));
     EXPECT_EQ(f.audioCodec, QStringLiteral("aac"));
-    // The file's rate: video plus 64k of audio and the container.
-    EXPECT_NEAR(f.bitRate / 1000.0, 364, 36.4);
-    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("deux passes.mp4")});
-    EXPECT_FALSE(w->ProgressDVD->isVisible());
-    EXPECT_EQ(w->ProgressDVD->value(), 1);
-    EXPECT_TRUE(w->BevelButton15->isEnabled());
+    EXPECT_NEAR(probe(out + QStringLiteral("/vacances.mp4")).duration, 1.0, 0.2);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("vacances.mp4")}); // no .ts, no .meta
 }
 
 TEST_F(H264RunTest, CamcorderShapesGiveEvenMobileSizes) {
@@ -203,16 +228,21 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
         int profileIndex;
         QString profile;
         int maxLevel;
-        int width, height;
+        int width, height; // "Source personnalisée" keeps the row's own size
+        QString rate;
         QString file;
     };
     const std::vector<Case> cases = {
-        {1, 0, "Constrained Baseline", 13, 480, 320, "ipod.MP4"},
-        {3, 0, "Constrained Baseline", 30, 1024, 768, "ipad.MP4"},
-        {5, 1, "High", 99, 320, 240, "psp.MP4"}, // the preset drops the profile
-        {8, 3, "High", 99, 1280, 720, "mkv.MKV"},
-        {9, 3, "High", 41, 1920, 1080, "bluray.MP4"},
-        {10, 0, "High", 99, 320, 180, "youtube.mp4"},
+        {1, 0, "Constrained Baseline", 13, 320, 180, "25/1", "ipod.MP4"},
+        {2, 0, "Constrained Baseline", 30, 320, 180, "25/1", "iphone.MP4"},
+        {3, 0, "Constrained Baseline", 30, 320, 180, "25/1", "ipad.MP4"},
+        {4, 0, "High", 30, 320, 180, "25/1", "appletv.MP4"},
+        {5, 1, "High", 99, 320, 180, "30000/1001", "psp.MP4"}, // the preset drops the profile
+        {6, 2, "Main", 30, 320, 180, "25/1", "android.MP4"},
+        {7, 0, "High", 30, 1280, 800, "25/1", "tablette.MP4"},
+        {8, 3, "High", 99, 320, 180, "25/1", "mkv.MKV"},
+        {9, 3, "High", 41, 320, 180, "25/1", "bluray.MP4"},
+        {10, 0, "High", 99, 320, 180, "25/1", "youtube.mp4"},
     };
     ClipSpec s = small(QStringLiteral("h264dev"));
     s.width = 320;
@@ -226,14 +256,18 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
         addRow(src, out + QLatin1Char('/') + base + QStringLiteral(".avi"));
         w->x264_Profile->setCurrentIndex(c.profileIndex);
         tab(0, 0, c.device);
-        w->x264_dimension->setCurrentIndex(c.device == 10 ? 0 : 1); // the preset's own size, Youtube the source's
+        if (c.device != 10) // the preset's own size, Youtube the source's
+            w->x264_dimension->setCurrentIndex(c.device == 7 ? 2 : 1);
         w->x264_VideoBitrate->setEditText(QStringLiteral("400"));
         w->x264_Preset->setCurrentIndex(4); // "fast" uses every High feature
         w->BevelButton15_Action();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         const VideoFacts f = facts(out + QLatin1Char('/') + c.file);
-        EXPECT_EQ(f.profile.toStdString(), c.profile.toStdString()) << f.level << " " << f.width;
+        EXPECT_EQ(f.profile, c.profile) << f.level;
         EXPECT_LE(f.level, c.maxLevel);
+        EXPECT_EQ(f.width, c.width);
+        EXPECT_EQ(f.height, c.height);
+        EXPECT_EQ(f.rate, c.rate);
         EXPECT_EQ(f.audioCodec, QStringLiteral("aac"));
     }
 }
@@ -310,24 +344,13 @@ TEST_F(H264RunTest, EscapeDuringTheFirstPassEndsThatRowOnly) {
     addRow(source(QStringLiteral("court.mov"), clip(small(QStringLiteral("h264ok")))), out + QStringLiteral("/court.avi"));
     tab(3, 0);
     w->x264_VideoBitrate->setEditText(QStringLiteral("200"));
-    QStringList titles;
-    int escapes = 0;
-    QTimer press;
-    press.setSingleShot(true);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        QWidget *console = QApplication::activeModalWidget();
-        ASSERT_NE(console, nullptr);
-        titles << console->windowTitle();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(console, &esc);
-        ++escapes;
-    });
-    press.start(1500);
+    Escapes escapes;
+    pressEscapeAfter(1500, &escapes);
 
     w->BevelButton15_Action();
 
-    EXPECT_EQ(escapes, 1);
-    EXPECT_EQ(titles, QStringList{QStringLiteral("long.mp4 (pass 1)")});
+    EXPECT_EQ(escapes.presses, 1);
+    EXPECT_EQ(escapes.titles, QStringList{QStringLiteral("long.mp4 (pass 1)")});
     // No second pass, no partial output, no pass log; the next row converts.
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("court.mp4")});
     ASSERT_EQ(dialogs.messages.size(), 1);
