@@ -272,6 +272,65 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
     }
 }
 
+// How much a steep high-pass at 660 Hz lowers the first audio stream's mean
+// volume, in dB: little for the 880 Hz tone, much for the 440 Hz one.
+static double dropAbove660(const QString &path) {
+    auto mean = [&path](const QString &filter) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                                           QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                                           filter + QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
+                                           QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        const qsizetype at = log.indexOf(QStringLiteral("mean_volume: "));
+        return at < 0 ? 0.0 : log.mid(at + 13).section(QLatin1Char(' '), 0, 0).toDouble();
+    };
+    return mean(QString()) - mean(QStringLiteral("highpass=f=660,highpass=f=660,highpass=f=660,"));
+}
+
+// Matroska numbers its tracks from 1 where ffmpeg counts from 0: the stream
+// the row chose is the one encoded.
+TEST_F(H264RunTest, TheChosenAudioStreamIsTheOneEncoded) {
+    ClipSpec s = small(QStringLiteral("h264twoaudio"));
+    s.container = QStringLiteral("mkv");
+    s.audioStreams = 2;
+    const QString src = source(QStringLiteral("deux pistes.mkv"), clip(s));
+    struct Case {
+        int chosen;
+        bool high; // the 880 Hz tone
+    };
+    for (const Case &c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.chosen);
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        const QString name = QStringLiteral("piste%1").arg(c.chosen + 1);
+        const int row = addRow(src, out + QLatin1Char('/') + name + QStringLiteral(".avi"));
+        // As mediainfo names them: video track 1, audio tracks 2 and 3.
+        Infofile info = rows->Info(row);
+        info.VideoStreamID = 1;
+        info.AudioStreamID = 2 + c.chosen;
+        info.AudioStream = c.chosen;
+        info.AudioLastIndex = 1;
+        rows->SetInfo(row, info);
+        tab(2, 4);
+        w->x264_modeQP->setValue(30);
+        w->x264_Framerate->setCurrentIndex(7); // 48000
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const QString output = out + QLatin1Char('/') + name + QStringLiteral(".mp4");
+        EXPECT_EQ(facts(output).audioStreams, 1);
+        const double drop = dropAbove660(output);
+        if (c.high) {
+            EXPECT_LT(drop, 6) << "the 440 Hz stream was encoded";
+        } else {
+            EXPECT_GT(drop, 12) << "the 880 Hz stream was encoded";
+        }
+    }
+}
+
 TEST_F(H264RunTest, AFailingRowBetweenTwoGoodOnesIsNamedAlone) {
     TestSupport::ScriptedDialogs dialogs;
     const QString c = clip(small(QStringLiteral("h264ok")));
