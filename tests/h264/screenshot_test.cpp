@@ -9,22 +9,15 @@
 #include "medialist/joblistview.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
+#include "support/dialogs.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 
 namespace {
 
 class H264Screenshot : public AppTest {};
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 } // namespace
 
@@ -56,13 +49,13 @@ TEST_F(H264Screenshot, TheTabWithThreeRows) {
     w->x264_mode->setCurrentIndex(w->x264_mode->findText(QStringLiteral("2 passes")));
     w->show();
     w->move(0, 0);
-    wait(500);
+    TestSupport::Pause(500);
     QDir().mkpath(shots);
     EXPECT_TRUE(w->grab().save(QDir(shots).filePath(QStringLiteral("h264-tab.png"))));
 
     // The other group of the shared places: the quality slider, and a free size.
     w->x264_mode->setCurrentIndex(w->x264_mode->findText(QStringLiteral("Qualité")));
     w->x264_dimension->setCurrentIndex(w->x264_dimension->findText(QStringLiteral("Libre")));
-    wait(300);
+    TestSupport::Pause(300);
     EXPECT_TRUE(w->TabPanel1->grab().save(QDir(shots).filePath(QStringLiteral("h264-tab-qualite.png"))));
 }

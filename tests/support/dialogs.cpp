@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +52,12 @@ void WhenModal(std::function<bool(QWidget *)> handle, int limitMs) {
             timer->deleteLater();
     });
     timer->start();
+}
+
+void Pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace TestSupport

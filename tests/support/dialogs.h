@@ -39,6 +39,9 @@ private:
 // `limitMs`. For the modal windows a test opens and must close.
 void WhenModal(std::function<bool(QWidget *)> handle, int limitMs = 20000);
 
+// Lets the event loop run for ms (a window settles, a picture paints).
+void Pause(int ms);
+
 // Closes the first modal window of type T that shows and counts it.
 template <typename T>
 void CloseWhenShown(int *count) {
