@@ -7,19 +7,18 @@
 #include "core/trace.h"
 #include "cut/cuttime.h"
 #include "framework/quoting.h"
-#include "framework/shell.h"
 #include "framework/text.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "preview/makepreview.h"
 #include "preview/previewclip.h"
 #include "preview/previewfolder.h"
+#include "preview/previewprogress.h"
 #include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,6 +105,7 @@ void Cutwnd::buildControls() {
     Pbar->setRange(0, 100);
     Pbar->setValue(0);
     Pbar->hide();
+    m_progress = std::make_unique<Module1::PreviewProgress>(Pbar);
 
     Notice = new QLabel(Canvas1);
     Notice->setGeometry(0, 0, Canvas1->width(), Canvas1->height());
@@ -252,7 +252,7 @@ std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &guid, doub
     // Shown while it works, so the progress is seen and Escape can stop it.
     show();
     std::shared_ptr<QtKit::Movie> movie;
-    if (ViewProgress(command, int(seconds)))
+    if (ViewProgress(command, int(seconds)).ok())
         movie = openMovie(activefile);
     if (!movie) {
         // Stopped, failed or unplayable: no half movie is left to pass for a preview.
@@ -269,39 +269,19 @@ void Cutwnd::setControlsEnabled(bool enabled) {
             control->setEnabled(enabled);
 }
 
-bool Cutwnd::ViewProgress(const QString &command, int duration) {
+RunOutcome Cutwnd::ViewProgress(const QString &command, int duration) {
     setControlsEnabled(false);
-    // Without a known length, the bar only says that work goes on.
-    Pbar->setRange(0, duration > 0 ? 100 : 0);
-    Pbar->setValue(0);
-    Pbar->show();
     Notice->setText(QStringLiteral("Préparation de la vidéo pour la coupe… (Échap pour arrêter)"));
     Notice->setGeometry(Pbar->x(), Pbar->y() - 30, Pbar->width(), 24);
     Notice->show();
-    Framework::Shell run;
-    m_run = &run;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(100);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        const int seconds = Module1::ProgressSeconds(run.ReadAll());
-        if (seconds >= 0 && duration > 0)
-            Pbar->setValue(std::clamp(Module1::ProgressPercent(seconds, duration), 0, 100));
-        if (!run.IsRunning())
-            loop.quit();
-    });
-    connect(&run, &Framework::Shell::finished, &loop, &QEventLoop::quit);
-    run.Start(command);
-    poll.start();
-    if (run.IsRunning() && !m_abandoned)
-        loop.exec();
-    poll.stop();
-    run.Stop(0); // only when stopped by the user is it still running here
-    m_run = nullptr;
-    Pbar->hide();
+    RunOutcome outcome;
+    if (m_abandoned)
+        outcome.kind = RunOutcome::Stopped;
+    else
+        outcome = m_progress->Run(command, duration);
     Notice->hide();
     setControlsEnabled(true);
-    return !m_abandoned && !run.WasStopped() && run.ExitCode() == 0;
+    return outcome;
 }
 
 void Cutwnd::showRange() {
@@ -426,7 +406,7 @@ void Cutwnd::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Up: key = QChar(30); break;
     case Qt::Key_Down: key = QChar(31); break;
     case Qt::Key_Escape:
-        if (m_run) {
+        if (m_progress->Running()) {
             reject(); // stops the making
             return;
         }
@@ -585,9 +565,9 @@ void Cutwnd::releaseMovie() {
 }
 
 void Cutwnd::done(int result) {
-    if (m_run) {
+    if (m_progress->Running()) {
         m_abandoned = true;
-        m_run->Stop(0);
+        m_progress->Stop();
     }
     releaseMovie();
     QDialog::done(result);

@@ -3,6 +3,7 @@
 // out mark on it and, with "Modifier", stores the span to keep as the row's
 // cut ranges. Made anew for each use and shown modally.
 
+#include "core/wffmpeg.h"
 #include "qtkit/timerange.h"
 
 #include <QDialog>
@@ -20,8 +21,8 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace Framework {
-class Shell;
+namespace Module1 {
+class PreviewProgress;
 }
 
 namespace QtKit {
@@ -40,9 +41,8 @@ public:
     // Sets the slider and the time entry from the movie's current time.
     void UpdateSlider();
     // Runs a command that writes a movie of `duration` whole seconds, with its
-    // progress on Pbar and every control disabled; Escape stops it. True when
-    // it ended well.
-    bool ViewProgress(const QString &command, int duration);
+    // progress on Pbar and every control disabled; Escape stops it.
+    RunOutcome ViewProgress(const QString &command, int duration);
     // The user stopped the making of the preview movie (Escape or the close
     // box): the window is closed and is not to be shown.
     bool Abandoned() const { return m_abandoned; }
@@ -110,6 +110,6 @@ private:
     JobListView *m_list = nullptr;
     QString m_guid;
     QList<QTPlgTimeRange64> m_listRanges;
-    Framework::Shell *m_run = nullptr; // the preview making, while it runs
+    std::unique_ptr<Module1::PreviewProgress> m_progress; // the preview making
     bool m_abandoned = false;
 };

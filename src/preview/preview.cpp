@@ -11,6 +11,7 @@
 #include "preview/previewclip.h"
 #include "preview/previewfolder.h"
 #include "preview/previewframes.h"
+#include "preview/previewprogress.h"
 #include "preview/updownarrows.h"
 #include "qtkit/movieplayer.h"
 #include "qtkit/videoplay.h"
@@ -106,6 +107,7 @@ void preview::buildControls() {
     Pbar->setRange(0, 100);
     Pbar->setValue(0);
     Pbar->hide();
+    m_progress = std::make_unique<Module1::PreviewProgress>(Pbar);
     TextField1 = place(new QLineEdit(this), "TextField1", 26, 408, 823, 22);
     TabPanel1 = place(new TabPanel(pages, this), "TabPanel1", 611, 13, 238, 203);
     QWidget *dim = TabPanel1->Page(1);

@@ -7,6 +7,7 @@
 // of the construction (which may run ffmpeg) to the window's end.
 
 #include "core/enabling.h"
+#include "core/wffmpeg.h"
 #include "medialist/infofile.h"
 #include "qtkit/timerange.h"
 
@@ -23,8 +24,8 @@ class QSlider;
 class QToolButton;
 class TabPanel;
 class UpDownArrows;
-namespace Framework {
-class Shell;
+namespace Module1 {
+class PreviewProgress;
 }
 namespace QtKit {
 class VideoPlay;
@@ -120,8 +121,8 @@ public:
 
     // Clip making.
     void Maj_video();
-    // Runs a command with the progress bar; true when it ended with 0.
-    bool ViewProgress(const QString &command, int expected);
+    // Runs a command with the progress bar and the controls off.
+    RunOutcome ViewProgress(const QString &command, int expected);
     bool isMaking() const { return m_making; }
     // Escape and the close box: a clip being made is stopped and thrown away.
     void reject() override;
@@ -148,9 +149,7 @@ private:
     JobListView *m_list = nullptr;
     QString m_rowGuid;        // the row written back by "Modifier"
     bool m_making = false;
-    bool m_abort = false;
-    int m_lastExitCode = 0; // of the last ViewProgress run
     int m_updateDepth = 0;
     bool m_madeInUpdate = false;
-    Framework::Shell *m_run = nullptr;
+    std::unique_ptr<Module1::PreviewProgress> m_progress;
 };

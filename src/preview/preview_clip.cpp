@@ -7,19 +7,18 @@
 #include "core/prefs.h"
 #include "core/tools.h"
 #include "core/trace.h"
-#include "framework/shell.h"
 #include "framework/text.h"
 #include "preview/makepreview.h"
 #include "preview/previewbuild.h"
 #include "preview/previewclip.h"
 #include "preview/previewfolder.h"
 #include "preview/previewframes.h"
+#include "preview/previewprogress.h"
 #include "qtkit/movie.h"
 #include "qtkit/movieplayer.h"
 #include "qtkit/videoplay.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -115,22 +114,16 @@ void preview::Maj_video() {
     // Every command runs on the event loop, stills too, so Escape can stop them;
     // only clips and the whole source have a length to show progress against.
     const auto run = [this, &commands](const QStringList &lines) {
-        RunOutcome outcome;
-        for (const QString &command : lines) {
-            const bool ok =
-                ViewProgress(command, command == commands.movie && commands.withProgress ? commands.expected : 0);
-            outcome.kind = ok ? RunOutcome::Done : (m_abort ? RunOutcome::Stopped : RunOutcome::Failed);
-            outcome.exitCode = ok ? 0 : m_lastExitCode;
-            if (!ok)
-                break;
-        }
-        return outcome;
+        return Module1::RunEach(lines, [&](const QString &command) {
+            return ViewProgress(command, command == commands.movie && commands.withProgress ? commands.expected : 0);
+        });
     };
     // The fast preview shows the current settings: a former one never stays.
-    const bool made = Module1::MakePreviewMovie(making, run, Module1::PreviewOld::Delete).made();
+    const Module1::PreviewResult result = Module1::MakePreviewMovie(making, run, Module1::PreviewOld::Delete);
+    const bool made = result.made();
     if (commands.withProgress && !commands.movie.isEmpty())
         Module1::trace(QStringLiteral("Maj_video()-> ") + commands.movie);
-    if (m_abort)
+    if (result.kind == Module1::PreviewResult::Stopped)
         return;
     if (m_updateDepth > 0 || made)
         update();
@@ -148,49 +141,24 @@ void preview::setControlsEnabled(bool enabled) {
         BevelButton2->setEnabled(!loadFailed);
 }
 
-bool preview::ViewProgress(const QString &command, int expected) {
+RunOutcome preview::ViewProgress(const QString &command, int expected) {
     m_making = true;
-    m_abort = false;
     setControlsEnabled(false);
-    Pbar->setValue(0);
-    Pbar->show();
-    Framework::Shell run;
-    m_run = &run;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(100);
-    const auto pass = [&] {
-        const int seconds = Module1::ProgressSeconds(run.ReadAll());
-        if (seconds >= 0)
-            Pbar->setValue(std::clamp(Module1::ProgressPercent(seconds, expected), 0, 100));
-        if (!run.IsRunning())
-            loop.quit();
-    };
-    connect(&poll, &QTimer::timeout, &loop, pass);
-    connect(&run, &Framework::Shell::finished, &loop, [&] { loop.quit(); });
-    run.Start(command);
-    run.ReadAll();
-    poll.start();
-    if (run.IsRunning())
-        loop.exec();
-    poll.stop();
-    run.WaitForFinished(5000);
-    m_lastExitCode = run.ExitCode();
-    const bool ok = !m_abort && !run.WasStopped() && m_lastExitCode == 0;
-    m_run = nullptr;
-    Pbar->hide();
+    RunOutcome outcome;
+    if (isunload) // stopped while the controls went off
+        outcome.kind = RunOutcome::Stopped;
+    else
+        outcome = m_progress->Run(command, expected);
     setControlsEnabled(true);
     m_making = false;
-    return ok;
+    return outcome;
 }
 
 void preview::stopMaking() {
     if (!m_making)
         return;
-    m_abort = true;
     isunload = true;
-    if (m_run)
-        m_run->Stop(0);
+    m_progress->Stop();
 }
 
 void preview::Slider1_ValueChanged() {

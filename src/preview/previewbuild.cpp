@@ -38,23 +38,31 @@ QString PreviewStillsMovieCommand(const QString &ffmpeg, const QString &rowFolde
            (filters.isEmpty() ? QString() : filters + QLatin1Char(' ')) + QStringLiteral("-f mov ") + Quote(movie);
 }
 
-RunOutcome RunPreviewCommands(const QStringList &commands) {
+RunOutcome RunEach(const QStringList &commands, const std::function<RunOutcome(const QString &command)> &one) {
     RunOutcome outcome;
     outcome.kind = RunOutcome::Done;
     outcome.exitCode = 0;
     for (const QString &command : commands) {
+        outcome = one(command);
+        if (!outcome.ok())
+            break;
+    }
+    return outcome;
+}
+
+RunOutcome RunPreviewCommands(const QStringList &commands) {
+    return RunEach(commands, [](const QString &command) {
         Framework::Shell shell;
         shell.Execute(command);
+        RunOutcome outcome;
         outcome.exitCode = shell.ErrorCode();
         outcome.kind = outcome.exitCode == 0 ? RunOutcome::Done : RunOutcome::Failed;
         const QStringList lines = shell.Result().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         outcome.lastLines = shell.StartError().isEmpty()
                                 ? lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(QLatin1Char('\n'))
                                 : shell.StartError();
-        if (!outcome.ok())
-            break;
-    }
-    return outcome;
+        return outcome;
+    });
 }
 
 RunOutcome RunPreviewInConsole(const QStringList &commands) {

@@ -58,6 +58,9 @@ struct PreviewResult {
 // with the movie command in the trace log.
 PreviewResult MakePreviewMovie(const PreviewMaking &making, const PreviewRun &run, PreviewOld old);
 
+// Runs the commands one after the other through one, up to the first that
+// does not end well: its outcome, or the last one's.
+RunOutcome RunEach(const QStringList &commands, const std::function<RunOutcome(const QString &command)> &one);
 // Runs the commands one after the other, synchronously, each within the
 // shell's usual time limit, up to the first that fails.
 RunOutcome RunPreviewCommands(const QStringList &commands);
