@@ -11,6 +11,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "preview/makepreview.h"
+#include "preview/previewbuild.h"
 #include "preview/previewclip.h"
 #include "preview/previewfolder.h"
 #include "preview/previewprogress.h"
@@ -243,22 +244,28 @@ std::shared_ptr<QtKit::Movie> Cutwnd::openMovie(const QString &path) const {
 std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &guid, double durationMs) {
     const QString rowFolder = QDir(Module1::Get_PreviewFolder()).filePath(guid);
     QDir().mkpath(rowFolder);
-    QFile::remove(activefile);
     const qint64 seconds = qint64(durationMs / 1000);
     const int quality = int(Module1::Open_PrefsInteger(QStringLiteral("quality_preview")));
-    const QString command = Module1::PreviewCommandLines(Module1::get_cmd_soft(QStringLiteral("ffmpeg")), Source,
-                                                         rowFolder, guid, seconds, Module1::WholeFile, quality)
-                                .movie;
+    Module1::PreviewMaking making;
+    making.rowFolder = rowFolder;
+    making.movie = Module1::PreviewCommandLines(Module1::get_cmd_soft(QStringLiteral("ffmpeg")), Source, rowFolder,
+                                                guid, seconds, Module1::WholeFile, quality)
+                       .movie;
+    making.output = activefile;
+    const auto run = [this, &making, seconds](const QStringList &commands) {
+        return Module1::RunEach(commands, [&](const QString &command) {
+            return ViewProgress(command, command == making.movie ? int(seconds) : 0);
+        });
+    };
     // Shown while it works, so the progress is seen and Escape can stop it.
     show();
+    // The row's former preview still serves the list: it goes only once the
+    // new one is made, and a half movie never passes for one.
     std::shared_ptr<QtKit::Movie> movie;
-    if (ViewProgress(command, int(seconds)).ok())
+    if (Module1::MakePreviewMovie(making, run, Module1::PreviewOld::KeepUntilReplaced).made())
         movie = openMovie(activefile);
-    if (!movie) {
-        // Stopped, failed or unplayable: no half movie is left to pass for a preview.
-        QFile::remove(activefile);
+    if (!movie)
         Module1::trace(QStringLiteral("Cutwnd :: preview non créée pour ") + Source);
-    }
     return movie;
 }
 

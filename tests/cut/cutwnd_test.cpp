@@ -206,11 +206,14 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
     shortSpec.container = QStringLiteral("mov");
     QFile::copy(TestSupport::makeClip(shortSpec), preview);
     {
-        // Nor can ffmpeg read the source: the preview it tried leaves nothing.
+        // Nor can ffmpeg read the source: the preview it tried leaves nothing,
+        // and the row keeps its former preview.
+        const QByteArray former = TestSupport::readFile(preview);
         auto cut = open();
         EXPECT_FALSE(cut->mMoviePlayer);
         EXPECT_FALSE(cut->Local_range);
-        EXPECT_FALSE(QFile::exists(preview));
+        EXPECT_TRUE(TestSupport::readFile(preview) == former) << "the former preview changed";
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{guid + QStringLiteral(".mov")});
         EXPECT_FALSE(cut->Notice->isHidden());
         EXPECT_FALSE(cut->Abandoned());
         EXPECT_TRUE(cut->BevelButton1->isEnabled());
@@ -294,26 +297,50 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
 }
 
 // Escape while the preview is being made stops ffmpeg, closes the window
-// (the opener then does not show it) and leaves no movie behind.
-TEST_F(CutwndTest, EscapeStopsTheMakingAndLeavesNoFile) {
+// (the opener then does not show it) and leaves no new movie behind; a former
+// short preview of the row stays as it was.
+TEST_F(CutwndTest, EscapeStopsTheMakingAndKeepsOnlyTheFormerPreview) {
     const QString src = QtKitTest::makeKnownClip(numbered());
-    addRow(src, 4000);
-    const QString guid = rows->RowGuid(0);
-    const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
-    RefusingCutwnd cut(w);
-    cut.refused = src;
-    // Posted when the bar shows, so it comes while ffmpeg runs.
-    OnShow bar(cut.Pbar, [&cut] {
-        QCoreApplication::postEvent(&cut, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
-    cut.Constructor(w->ListBox1);
-    EXPECT_EQ(bar.count, 1);
-    EXPECT_TRUE(cut.Abandoned());
-    EXPECT_FALSE(cut.isVisible());
-    EXPECT_EQ(cut.result(), QDialog::Rejected);
-    EXPECT_FALSE(cut.mMoviePlayer);
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_TRUE(rows->CutRanges(0).isEmpty());
+    TestSupport::ClipSpec shortSpec;
+    shortSpec.duration = 1.0;
+    shortSpec.width = 160;
+    shortSpec.height = 120;
+    shortSpec.container = QStringLiteral("mov");
+    const QString shortClip = TestSupport::makeClip(shortSpec);
+    for (const bool withFormer : {false, true}) {
+        SCOPED_TRACE(withFormer ? "former preview" : "no preview yet");
+        rows->DeleteAllRows();
+        addRow(src, 4000);
+        const QString guid = rows->RowGuid(0);
+        const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
+        const QString preview = dir + QLatin1Char('/') + guid + QStringLiteral(".mov");
+        QDir(dir).removeRecursively();
+        if (withFormer) {
+            QDir().mkpath(dir);
+            ASSERT_TRUE(QFile::copy(shortClip, preview));
+        }
+        const QByteArray former = TestSupport::readFile(preview);
+        RefusingCutwnd cut(w);
+        cut.refused = src;
+        // Posted when the bar shows, so it comes while ffmpeg runs.
+        bool partialAside = false;
+        OnShow bar(cut.Pbar, [&] {
+            // The former preview waits aside while the new one is written.
+            partialAside = !withFormer || TestSupport::readFile(preview) != former;
+            QCoreApplication::postEvent(&cut, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        cut.Constructor(w->ListBox1);
+        EXPECT_EQ(bar.count, 1);
+        EXPECT_TRUE(partialAside);
+        EXPECT_TRUE(cut.Abandoned());
+        EXPECT_FALSE(cut.isVisible());
+        EXPECT_EQ(cut.result(), QDialog::Rejected);
+        EXPECT_FALSE(cut.mMoviePlayer);
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  withFormer ? QStringList{guid + QStringLiteral(".mov")} : QStringList());
+        EXPECT_TRUE(TestSupport::readFile(preview) == former) << "the former preview changed";
+        EXPECT_TRUE(rows->CutRanges(0).isEmpty());
+    }
 }
 
 // "X" shows the picture full screen while the cut window stays open and

@@ -26,11 +26,6 @@ using TestSupport::ClipSpec;
 
 namespace {
 
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class PreviewTest : public TestSupport::TempHomeTest {
 protected:
     void setPrefs(int type, const char *generate = "False") {
@@ -157,11 +152,11 @@ TEST_F(PreviewTest, FailuresAreReportedAndLeaveNothing) {
 
     const QString good = TestSupport::makeClip();
     ASSERT_TRUE(Module1::Make_Preview(good, guid, 2));
-    const QByteArray made = readAll(movie);
+    const QByteArray made = TestSupport::readFile(movie);
     const Module1::PreviewResult failed = Module1::Make_Preview(noise, guid, 5, Module1::PreviewRun());
     EXPECT_EQ(failed.kind, Module1::PreviewResult::Failed);
     EXPECT_TRUE(failed.reason.startsWith(QStringLiteral("ffmpeg a échoué (code "))) << failed.reason.toStdString();
-    EXPECT_EQ(readAll(movie), made);
+    EXPECT_EQ(TestSupport::readFile(movie), made);
     EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.mov*")}, QDir::Files | QDir::Hidden), QStringList{guid + QStringLiteral(".mov")});
 
     ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("folder_preview"), QStringLiteral("3")}}));

@@ -57,4 +57,9 @@ QString writeFile(const QString &path, const QByteArray &content) {
     return path;
 }
 
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace TestSupport

@@ -43,5 +43,7 @@ QString binDir();
 QString sourceDir();
 // Writes a file (folders created); returns its path.
 QString writeFile(const QString &path, const QByteArray &content);
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
 
 } // namespace TestSupport
