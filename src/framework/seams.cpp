@@ -34,10 +34,18 @@ QMessageBox::StandardButton Ask(const QString &text, QMessageBox::StandardButton
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QStringList GetOpenFiles(const QString &caption, const QString &filter, QWidget *parent) {
+QStringList GetOpenFiles(const QString &caption, const QString &filter, QWidget *parent, const QString &acceptLabel,
+                         const QString &start) {
     if (g_script && g_script->openFiles)
         return g_script->openFiles(caption, filter);
-    return QFileDialog::getOpenFileNames(parentOr(parent), caption, QString(), filter);
+    // An instance rather than the static call: only an instance takes button labels.
+    QFileDialog dialog(parentOr(parent), caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
 QString GetOpenFile(const QString &caption, const QString &filter, QWidget *parent) {

@@ -21,7 +21,9 @@ QMessageBox::StandardButton Ask(const QString &text, QMessageBox::StandardButton
                                 QMessageBox::StandardButton defaultButton, QWidget *parent = nullptr);
 
 // File dialogs; an empty result (or list) means the user cancelled.
-QStringList GetOpenFiles(const QString &caption, const QString &filter, QWidget *parent = nullptr);
+// GetOpenFiles opens in start and names its accept button acceptLabel, when given.
+QStringList GetOpenFiles(const QString &caption, const QString &filter, QWidget *parent = nullptr,
+                         const QString &acceptLabel = QString(), const QString &start = QString());
 QString GetOpenFile(const QString &caption, const QString &filter, QWidget *parent = nullptr);
 QString GetSaveFile(const QString &caption, const QString &defaultName, QWidget *parent = nullptr);
 QString GetFolder(const QString &caption, const QString &start = QString(), QWidget *parent = nullptr);

@@ -102,8 +102,14 @@ bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupT
 void import_file() {
     trace(QStringLiteral("Ouverture sélecteur de fichier"));
     Window1 *w = Window1::instance();
-    const QStringList files = Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
-                                                      FileTypes1::DialogFilter(FileTypes1::All()), w);
+    // Videos are looked for where the desktop keeps them, not wherever the
+    // program was started from.
+    QString start = Framework::SpecialFolder::Movies();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QStringList files =
+        Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
+                                FileTypes1::DialogFilter(FileTypes1::All()), w, QStringLiteral("Importer"), start);
     w->ProgressDVD->setMaximum(static_cast<int>(files.size()));
     w->ProgressDVD->setValue(0);
     w->ProgressDVD->setVisible(true);

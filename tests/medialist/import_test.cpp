@@ -11,6 +11,8 @@
 #include "core/trace.h"
 #include "framework/quoting.h"
 #include "framework/shell.h"
+#include "framework/seams.h"
+#include "framework/specialfolders.h"
 #include "framework/text.h"
 #include "medialist/addpicture.h"
 #include "medialist/import.h"
@@ -23,6 +25,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -328,6 +331,64 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
     // A cancelled dialog adds nothing.
     Module1::import_file();
     EXPECT_EQ(rows->ListCount(), 3);
+}
+
+// The real file dialog says "Importer" and "Annuler" on its buttons and opens
+// in the user's videos folder, else in the home folder; what is chosen in it
+// is imported.
+TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
+    const QString clip = makeClip();
+    // Message boxes answered, the file dialog left to the real one.
+    Framework::Script answers;
+    answers.msgBox = [](const QString &) {};
+    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
+    struct Installed {
+        Framework::Script *previous = Framework::CurrentScript();
+        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
+        ~Installed() { Framework::SetScript(previous); }
+    } installed(&answers);
+
+    const QString videos = home().path(QStringLiteral("Videos"));
+    ASSERT_EQ(Framework::SpecialFolder::Movies(), videos);
+    for (const bool hasVideos : {false, true}) {
+        SCOPED_TRACE(hasVideos ? "with a videos folder" : "without one");
+        if (hasVideos)
+            QDir().mkpath(videos);
+        ASSERT_EQ(QFileInfo(videos).isDir(), hasVideos);
+        const QString start = hasVideos ? videos : QDir::homePath();
+        const QString chosen = TestSupport::copyClipTo(clip, start + QStringLiteral("/choisi %1.mp4").arg(hasVideos));
+        QString title, folder;
+        QStringList buttons;
+        TestSupport::WhenModal([&](QWidget *shown) {
+            auto *dialog = qobject_cast<QFileDialog *>(shown);
+            if (!dialog)
+                return false;
+            title = dialog->windowTitle();
+            folder = dialog->directory().absolutePath();
+            for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    buttons << b->text();
+            // Typed as a user would: the name field has the focus, and a
+            // selection set meanwhile would not reach it.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(QFileInfo(chosen).fileName());
+            // A name not found there would open a warning inside accept().
+            if (name && QFileInfo::exists(QDir(folder).filePath(name->text())))
+                static_cast<QDialog *>(dialog)->accept(); // the file dialog's own accept reads the name
+            else
+                dialog->reject();
+            return true;
+        });
+        const int before = rows->ListCount();
+        Module1::import_file();
+        EXPECT_EQ(title, QStringLiteral("Importer des séquences vidéos"));
+        EXPECT_EQ(folder, start);
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Importer"))) << buttons.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Annuler"))) << buttons.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(rows->ListCount(), before + 1);
+        EXPECT_EQ(rows->SourcePath(before), Framework::ShellPath(chosen));
+    }
 }
 
 // Two folders and a file dropped: "Dossier" twice, one row, the window enabled again.
