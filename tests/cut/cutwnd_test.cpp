@@ -20,6 +20,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/menus.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,6 +45,7 @@
 #include <functional>
 
 using QtKitTest::frameNumberOf;
+using TestSupport::findTag;
 
 namespace {
 
@@ -128,18 +130,6 @@ protected:
 private:
     std::function<void()> m_act;
 };
-
-QAction *findTag(const QMenu *menu, const QString &tag) {
-    for (QAction *a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction *found = findTag(a->menu(), tag))
-                return found;
-        } else if (a->data().toString() == tag) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 TEST(CutTimeParse, EntriesReadAsSeconds) {
     struct Case { const char *text; std::optional<double> seconds; };

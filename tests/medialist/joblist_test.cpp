@@ -4,6 +4,7 @@
 #include "h264/calc_debit.h"
 #include "medialist/joblistpaint.h"
 #include "medialist/settingsclipboard.h"
+#include "support/menus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace JobListFixture;
+using TestSupport::findTag;
 
 namespace {
 
@@ -45,18 +47,6 @@ QString describe(const QMenu *menu) {
         }
     }
     return items.join(QStringLiteral(", "));
-}
-
-QAction *findTag(const QMenu *menu, const QString &tag) {
-    for (QAction *a : menu->actions()) {
-        if (a->menu()) {
-            if (QAction *found = findTag(a->menu(), tag))
-                return found;
-        } else if (a->data().toString() == tag) {
-            return a;
-        }
-    }
-    return nullptr;
 }
 
 QStringList childTexts(QTreeWidgetItem *item) {
