@@ -59,6 +59,16 @@ QtKitTest::KnownClip numbered() {
     return c;
 }
 
+// A row preview made of the first second (or of stills): shorter than the source.
+QString shortPreview() {
+    TestSupport::ClipSpec spec;
+    spec.duration = 1.0;
+    spec.width = 160;
+    spec.height = 120;
+    spec.container = QStringLiteral("mov");
+    return TestSupport::makeClip(spec);
+}
+
 class CutwndTest : public AppTest {
 protected:
     void SetUp() override {
@@ -189,12 +199,7 @@ TEST_F(CutwndTest, UnopenableSourceUsesAPreviewOnlyWhenItCoversTheSource) {
     const QString preview = dir + QLatin1Char('/') + guid + QStringLiteral(".mov");
 
     // A 1 s preview of a 4 s source would put every mark at the wrong time.
-    TestSupport::ClipSpec shortSpec;
-    shortSpec.duration = 1.0;
-    shortSpec.width = 160;
-    shortSpec.height = 120;
-    shortSpec.container = QStringLiteral("mov");
-    QFile::copy(TestSupport::makeClip(shortSpec), preview);
+    QFile::copy(shortPreview(), preview);
     {
         // Nor can ffmpeg read the source: the preview it tried leaves nothing,
         // and the row keeps its former preview.
@@ -229,12 +234,7 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
     const QString dir = Module1::Get_PreviewFolder() + QLatin1Char('/') + guid;
     const QString preview = dir + QLatin1Char('/') + guid + QStringLiteral(".mov");
     QDir().mkpath(dir);
-    TestSupport::ClipSpec stills;
-    stills.duration = 1.0;
-    stills.width = 160;
-    stills.height = 120;
-    stills.container = QStringLiteral("mov");
-    ASSERT_TRUE(QFile::copy(TestSupport::makeClip(stills), preview));
+    ASSERT_TRUE(QFile::copy(shortPreview(), preview));
     ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("quality_preview"), QStringLiteral("18")}}));
 
     RefusingCutwnd cut(w);
@@ -291,12 +291,7 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
 // short preview of the row stays as it was.
 TEST_F(CutwndTest, EscapeStopsTheMakingAndKeepsOnlyTheFormerPreview) {
     const QString src = QtKitTest::makeKnownClip(numbered());
-    TestSupport::ClipSpec shortSpec;
-    shortSpec.duration = 1.0;
-    shortSpec.width = 160;
-    shortSpec.height = 120;
-    shortSpec.container = QStringLiteral("mov");
-    const QString shortClip = TestSupport::makeClip(shortSpec);
+    const QString shortClip = shortPreview();
     for (const bool withFormer : {false, true}) {
         SCOPED_TRACE(withFormer ? "former preview" : "no preview yet");
         rows->DeleteAllRows();
