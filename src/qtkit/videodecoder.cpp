@@ -162,8 +162,8 @@ bool VideoDecoder::searchesByTime() const {
 // Reads on from where such a seek landed to the last key frame at or before
 // the target, keeping its packets and the sound's, so that decoding starts
 // there: not at an earlier key frame, with frames to spare, nor past the time.
-VideoDecoder::KeySearch VideoDecoder::readToKeyFrame(int64_t target) {
-    m_atStart = false;
+// True when the seek landed too late: the first key frame met is past it.
+bool VideoDecoder::readToKeyFrame(int64_t target) {
     bool found = false;
     long long bytes = 0;
     int videoPackets = 0;
@@ -176,7 +176,7 @@ VideoDecoder::KeySearch VideoDecoder::readToKeyFrame(int64_t target) {
             if (p->flags & AV_PKT_FLAG_KEY) {
                 if (start != AV_NOPTS_VALUE && start > target) {
                     m_readAhead.push_back(std::move(p));
-                    return found ? KeySearch::Found : KeySearch::Late;
+                    return !found;
                 }
                 // A key frame still at or before the time: decoding starts here.
                 std::erase_if(m_readAhead, [this](const PacketPtr &q) { return q->stream_index == m_streamIndex; });
@@ -192,7 +192,7 @@ VideoDecoder::KeySearch VideoDecoder::readToKeyFrame(int64_t target) {
         if (bytes > kMaxReadAhead || (!found && videoPackets > kMaxNonKeyFrames))
             break;
     }
-    return found ? KeySearch::Found : KeySearch::Unknown;
+    return false;
 }
 
 int64_t VideoDecoder::startTimestamp() const {
@@ -502,7 +502,7 @@ const AVFrame *VideoDecoder::seekTo(int64_t target) {
             seekPts = m_firstPts;
             continue;
         }
-        if (!toStart && searchesByTime() && readToKeyFrame(target) == KeySearch::Late) {
+        if (!toStart && searchesByTime() && readToKeyFrame(target)) {
             seekPts -= step;
             step *= 2;
             continue;
@@ -536,7 +536,8 @@ const AVFrame *VideoDecoder::frameAt(int64_t target) {
         const int64_t cur = m_current->pts;
         if (target == cur)
             return m_current.get();
-        // Nothing follows a drained picture until it is decoded again.
+        // Nothing follows a drained picture until it is decoded again: not
+        // even the frame held ahead, as packets not yet sent may come first.
         if (m_drained)
             return seekTo(target);
         if (target > cur) {
@@ -561,8 +562,6 @@ const AVFrame *VideoDecoder::pictureAt(int64_t target) {
         m_drainAt = std::max(target, m_firstPts);
     const AVFrame *frame = frameAt(target);
     m_drainAt = AV_NOPTS_VALUE;
-    if (m_drained)
-        m_pending.reset(); // packets not yet sent may hold frames before it
     return frame;
 }
 

@@ -109,8 +109,7 @@ private:
     bool openStream(std::unique_ptr<Demuxer> demuxer, QString *error);
     bool readOrigin();
     int readPacket();
-    enum class KeySearch { Found, Late, Unknown };
-    KeySearch readToKeyFrame(int64_t target);
+    bool readToKeyFrame(int64_t target);
     bool searchesByTime() const;
     int threadCount() const;
     int64_t startTimestamp() const; // of the stream's first packet, for a seek back to it
