@@ -199,28 +199,28 @@ TEST_P(RealWorldShapes, AFirstPictureTakenAloneIsTheFrameDecodedInTurn) {
 
 TEST_P(RealWorldShapes, NextAndPreviousVisitEveryFrameOnce) {
     VideoPlay play(movie);
+    // Steps until the time stays, with each frame stepped onto.
+    const auto walk = [&](void (VideoPlay::*step)(), const std::function<void()> &onto) {
+        for (int i = 0; i < reference.size() + 5; ++i) {
+            const qint64 before = play.currentTime();
+            (play.*step)();
+            if (play.currentTime() == before)
+                return;
+            onto();
+        }
+    };
     QList<int> forward{frameNumberOf(play.frame())};
-    for (int i = 0; i < reference.size() + 5; ++i) {
-        const qint64 before = play.currentTime();
-        play.nextSample();
-        if (play.currentTime() == before)
-            break;
+    walk(&VideoPlay::nextSample, [&] {
         EXPECT_EQ(play.currentTime(), timeOf(forward.size())) << "frame " << forward.size();
         forward << frameNumberOf(play.frame());
-    }
+    });
     QList<int> expected;
     for (const ReferenceFrame &f : reference)
         expected << f.number;
     EXPECT_EQ(forward, expected);
 
     QList<int> backward{frameNumberOf(play.frame())};
-    for (int i = 0; i < reference.size() + 5; ++i) {
-        const qint64 before = play.currentTime();
-        play.previousSample();
-        if (play.currentTime() == before)
-            break;
-        backward.prepend(frameNumberOf(play.frame()));
-    }
+    walk(&VideoPlay::previousSample, [&] { backward.prepend(frameNumberOf(play.frame())); });
     EXPECT_EQ(backward, expected);
 }
 
