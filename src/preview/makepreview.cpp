@@ -111,15 +111,14 @@ PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint6
                            const PreviewRun &run) {
     trace(QStringLiteral("-> Make_PreviewFast()"));
     trace(kStars);
-    const QString previewFolder = Get_PreviewFolder();
-    if (previewFolder.isEmpty()) {
+    const QString rowFolder = Get_RowPreviewFolder(guid);
+    if (rowFolder.isEmpty()) {
         // An import goes on without its preview rather than failing.
         trace(QStringLiteral("Make_Preview() :: pas de dossier de preview, preview non créée pour ") + sourcePath);
         PreviewResult none;
         none.reason = QStringLiteral("pas de dossier de prévisualisation");
         return none;
     }
-    const QString rowFolder = QDir(previewFolder).filePath(guid);
     QDir().mkpath(rowFolder);
     const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
     qint64 duration = durationSeconds;
