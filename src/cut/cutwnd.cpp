@@ -197,16 +197,17 @@ void Cutwnd::Constructor(JobListView *list) {
     std::shared_ptr<QtKit::Movie> movie = openMovie(Source);
     activefile = Source;
     const QString guid = r.Info.Guid;
-    if (!movie && !guid.isEmpty() && !Module1::Get_PreviewFolder().isEmpty()) {
+    const QString rowFolder = movie || guid.isEmpty() ? QString() : Module1::Get_RowPreviewFolder(guid);
+    if (!rowFolder.isEmpty()) {
         double durationMs = r.Info.DurationMs;
         if (durationMs <= 0)
             durationMs = Framework::Text::Val(Module1::get_mediainfo(Source, QStringLiteral("General;%Duration%")));
-        activefile = QDir(Module1::Get_PreviewFolder()).filePath(guid + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+        activefile = Module1::RowPreviewPath(rowFolder, guid);
         movie = openMovie(activefile);
         if (movie && !coversSource(*movie, durationMs))
             movie.reset();
         if (!movie)
-            movie = makeWholePreview(guid, durationMs);
+            movie = makeWholePreview(rowFolder, guid, durationMs);
     }
     if (!movie) {
         // Opens without a movie: nothing can be marked or stored.
@@ -241,8 +242,8 @@ std::shared_ptr<QtKit::Movie> Cutwnd::openMovie(const QString &path) const {
     return QtKit::Movie::openAsMovie(path);
 }
 
-std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &guid, double durationMs) {
-    const QString rowFolder = QDir(Module1::Get_PreviewFolder()).filePath(guid);
+std::shared_ptr<QtKit::Movie> Cutwnd::makeWholePreview(const QString &rowFolder, const QString &guid,
+                                                       double durationMs) {
     QDir().mkpath(rowFolder);
     const qint64 seconds = qint64(durationMs / 1000);
     const int quality = int(Module1::Open_PrefsInteger(QStringLiteral("quality_preview")));

@@ -104,7 +104,7 @@ private:
     void showRange();
     void moveTo(qint64 time);
     void releaseMovie();
-    std::shared_ptr<QtKit::Movie> makeWholePreview(const QString &guid, double durationMs);
+    std::shared_ptr<QtKit::Movie> makeWholePreview(const QString &rowFolder, const QString &guid, double durationMs);
     void setControlsEnabled(bool enabled);
 
     JobListView *m_list = nullptr;

@@ -97,14 +97,14 @@ void Window1::ListBox1_DoubleClick() {
                        MediaSummary::Field(rows->MediaSummary(row), 1) + QLatin1Char(')'));
         Module1::trace(QStringLiteral("Tentative de chargement du fichier PREVIEW"));
         const qint64 seconds = static_cast<qint64>(info.DurationMs / 1000);
-        const QString folder = Module1::Get_PreviewFolder();
+        const QString folder = Module1::Get_RowPreviewFolder(info.Guid);
         if (folder.isEmpty()) {
             Module1::trace(QStringLiteral("Listbox1->DoubleClick() : Exception levée pour génération du preview. ") +
                            QStringLiteral("pas de dossier de prévisualisation"));
             // No folder, no preview to play: the player is emptied.
             MoviePlayer1->setMovie(nullptr);
         } else {
-            const QString path = Module1::RowPreviewPath(folder + QLatin1Char('/') + info.Guid, info.Guid);
+            const QString path = Module1::RowPreviewPath(folder, info.Guid);
             // An existing preview is played as it is; a missing one is made
             // in the run console, where Escape stops it.
             if (!QFileInfo::exists(path))

@@ -58,10 +58,7 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
                                     const QString &rowFolder, const QString &guid,
                                     qint64 durationSeconds, int type, int quality) {
     PreviewCommands c;
-    const QString source = Quote(sourcePath);
     const QString movie = RowPreviewPath(rowFolder, guid);
-    const QString output = Quote(movie);
-    const QString crf = QString::number(quality);
     const QList<double> stills = stillPositions(type);
     if (!stills.isEmpty()) {
         for (int k = 0; k < stills.size(); ++k) {
@@ -73,16 +70,19 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
             c.stills << PreviewStillCommand(ffmpeg, sourcePath, QString::number(seek), PreviewStillPath(rowFolder, k + 1));
         }
         c.movie = PreviewStillsMovieCommand(ffmpeg, rowFolder, QString(), movie);
-    } else if (const int n = clipSeconds(type); n > 0) {
+        return c;
+    }
+    // Clips and the whole source are encoded alike; only the length differs.
+    const QString encode = QStringLiteral(" -y -i ") + Quote(sourcePath) +
+                           QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
+                           QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + QString::number(quality) +
+                           QLatin1Char(' ') + Quote(movie);
+    if (const int n = clipSeconds(type); n > 0) {
         // An unknown duration (0) keeps the whole length asked for.
         const qint64 length = durationSeconds > 0 ? std::min<qint64>(n, durationSeconds) : n;
-        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + QStringLiteral(" -y -i ") + source +
-                  QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
-                  QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + crf + QLatin1Char(' ') + output;
+        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + encode;
     } else if (type == WholeFile) {
-        c.movie = ffmpeg + QStringLiteral(" -y -i ") + source +
-                  QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
-                  QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + crf + QLatin1Char(' ') + output;
+        c.movie = ffmpeg + encode;
     }
     return c;
 }
@@ -111,15 +111,14 @@ PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint6
                            const PreviewRun &run) {
     trace(QStringLiteral("-> Make_PreviewFast()"));
     trace(kStars);
-    const QString previewFolder = Get_PreviewFolder();
-    if (previewFolder.isEmpty()) {
+    const QString rowFolder = Get_RowPreviewFolder(guid);
+    if (rowFolder.isEmpty()) {
         // An import goes on without its preview rather than failing.
         trace(QStringLiteral("Make_Preview() :: pas de dossier de preview, preview non créée pour ") + sourcePath);
         PreviewResult none;
         none.reason = QStringLiteral("pas de dossier de prévisualisation");
         return none;
     }
-    const QString rowFolder = QDir(previewFolder).filePath(guid);
     QDir().mkpath(rowFolder);
     const QString ffmpeg = get_cmd_soft(QStringLiteral("ffmpeg"));
     qint64 duration = durationSeconds;

@@ -185,8 +185,7 @@ void preview::buildControls() {
 }
 
 QString preview::rowFolder() const {
-    const QString folder = Module1::Get_PreviewFolder();
-    return folder.isEmpty() || guid.isEmpty() ? QString() : folder + QLatin1Char('/') + guid;
+    return guid.isEmpty() ? QString() : Module1::Get_RowPreviewFolder(guid);
 }
 
 void preview::Event_Open() {

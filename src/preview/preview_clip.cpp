@@ -65,7 +65,7 @@ void preview::update() {
 
     if (!source.isEmpty() && QFileInfo::exists(source) && MoviePlayer1->movie() == nullptr) {
         if (!MoviePlayer1->setMovieFile(source) && !rowFolder().isEmpty()) {
-            const QString moviePath = rowFolder() + QLatin1Char('/') + guid + QStringLiteral(".mov");
+            const QString moviePath = Module1::RowPreviewPath(rowFolder(), guid);
             if (!QFileInfo::exists(moviePath))
                 Module1::Make_Preview(source, ifo.Guid, qint64(ifo.DurationMs / 1000));
             MoviePlayer1->setMovieFile(moviePath);

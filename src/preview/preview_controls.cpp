@@ -27,8 +27,8 @@ int whole(double value) {
 
 // v - (k mod M), with k the whole value of v: the step's multiple on the side
 // of zero, but never below one step (a size of 0 is no picture).
-QString snapped(double v, int modulo) {
-    return Module1::ChainNumber(std::max<double>(v - (whole(v) % modulo), modulo));
+double snap(double v, int modulo) {
+    return std::max<double>(v - (whole(v) % modulo), modulo);
 }
 
 } // namespace
@@ -91,13 +91,12 @@ bool preview::SizeField_KeyDown(QLineEdit *, const QString &key) {
 void preview::SizeField_LostFocus(QLineEdit *field) {
     if (!Framework::Text::IsNumeric(field->text()))
         return;
-    field->setText(snapped(Framework::Text::Val(field->text()), Modulo));
+    field->setText(Module1::ChainNumber(snap(Framework::Text::Val(field->text()), Modulo)));
 }
 
 namespace {
 double stepSize(double v, bool up, int modulo) {
-    const double s = up ? v + modulo : v - modulo;
-    return std::max<double>(s - (whole(s) % modulo), modulo);
+    return snap(up ? v + modulo : v - modulo, modulo);
 }
 } // namespace
 
@@ -146,11 +145,11 @@ void preview::Modele_Change() {
     // While the row loads, the stored size stays as it was stored.
     if (isLoad)
         return;
-    static const char *const heights[] = {"320", "360", "576", "720", "1080"};
     const int index = Modele->currentIndex();
-    if (index < 0 || index > 4)
+    const int height = Module1::PresetHeight(index);
+    if (height == 0)
         return;
-    Height_TF->setText(QLatin1String(heights[index]));
+    Height_TF->setText(QString::number(height));
     if (index < 4)
         Deinterlace->setChecked(true);
     const double r = MovieRatio();

@@ -1,6 +1,7 @@
 #include "preview/previewbuild.h"
 
 #include "core/helpers.h"
+#include "core/runoutput.h"
 #include "core/trace.h"
 #include "engine/batchjob.h"
 #include "engine/outputfile.h"
@@ -57,10 +58,9 @@ RunOutcome RunPreviewCommands(const QStringList &commands) {
         RunOutcome outcome;
         outcome.exitCode = shell.ErrorCode();
         outcome.kind = outcome.exitCode == 0 ? RunOutcome::Done : RunOutcome::Failed;
-        const QStringList lines = shell.Result().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        outcome.lastLines = shell.StartError().isEmpty()
-                                ? lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join(QLatin1Char('\n'))
-                                : shell.StartError();
+        RunOutput output;
+        output.add(shell.Result());
+        outcome.lastLines = shell.StartError().isEmpty() ? output.lastLines(3) : shell.StartError();
         return outcome;
     });
 }

@@ -8,6 +8,11 @@ QString ChainNumber(double value) {
     return QString::number(value, 'g', 15);
 }
 
+int PresetHeight(int modele) {
+    static const int heights[] = {320, 360, 576, 720, 1080};
+    return modele >= 0 && modele < 5 ? heights[modele] : 0;
+}
+
 PreviewChain PreviewFilterChain(const PreviewChainInput &in) {
     QString vf;
     // The deinterlacer and the preset size both need the open fast preview.
@@ -52,9 +57,8 @@ PreviewChain PreviewFilterChain(const PreviewChainInput &in) {
     case 4: {
         if (!in.samples)
             return {vf, true};
-        static const char *const heights[] = {"320", "360", "576", "720", "1080"};
-        if (in.modele >= 0 && in.modele < 5)
-            vf += QStringLiteral("scale=-2:") + QLatin1String(heights[in.modele]) + QLatin1Char(',');
+        if (const int height = PresetHeight(in.modele))
+            vf += QStringLiteral("scale=-2:%1,").arg(height);
         break;
     }
     default:

@@ -33,6 +33,9 @@ struct PreviewChain {
 
 PreviewChain PreviewFilterChain(const PreviewChainInput &in);
 
+// The picture height of a "Modèle" preset (0 to 4); 0 for any other index.
+int PresetHeight(int modele);
+
 // A number as the chain writes it: whole numbers plainly, halves with ".5".
 QString ChainNumber(double value);
 

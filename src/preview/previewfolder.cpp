@@ -40,4 +40,9 @@ QString Get_PreviewFolder() {
     return folder;
 }
 
+QString Get_RowPreviewFolder(const QString &guid) {
+    const QString folder = Get_PreviewFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(guid);
+}
+
 } // namespace Module1

@@ -12,4 +12,8 @@ namespace Module1 {
 // unknown choice, or a folder that cannot be made), with a trace line.
 QString Get_PreviewFolder();
 
+// A row's own folder "<preview folder>/<guid>" (not created); empty when
+// there is no preview folder.
+QString Get_RowPreviewFolder(const QString &guid);
+
 } // namespace Module1
