@@ -60,9 +60,8 @@ BatchSettings readBatchSettings(const Window1 &w) {
 }
 
 void removePassLogs(const QString &prefix) {
-    // ffmpeg names its pass statistics after the prefix; libx264 adds its own.
-    for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
-        QFile::remove(prefix + QLatin1String(suffix));
+    for (const QString &log : PassLogFiles(prefix))
+        QFile::remove(log);
 }
 
 void stepProgress(Window1 &w) {
