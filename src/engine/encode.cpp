@@ -69,15 +69,6 @@ void stepProgress(Window1 &w) {
     w.ProgressDVD->repaint();
 }
 
-// The pre-mux stream of a row lives from its pre-mux to the end of the row.
-struct PremuxFile {
-    QString path;
-    ~PremuxFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w) {
     const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
     if (!QFileInfo(source).isFile()) {

@@ -26,17 +26,6 @@ namespace Module1 {
 
 namespace {
 
-// The pre-muxed stream of a row lives until the row's encode is over.
-struct PremuxFile {
-    QString path;
-    void remove() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-        path.clear();
-    }
-    ~PremuxFile() { remove(); }
-};
-
 class H264Batch {
 public:
     H264Batch(Window1 &w, H264Settings settings)
