@@ -8,6 +8,7 @@
 #include "core/trace.h"
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
+#include "engine/batchprogress.h"
 #include "engine/conversionsettings.h"
 #include "engine/copyonly.h"
 #include "engine/make_ffmpeg.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace Module1 {
@@ -64,12 +64,8 @@ void removePassLogs(const QString &prefix) {
         QFile::remove(log);
 }
 
-void stepProgress(Window1 &w) {
-    w.ProgressDVD->setValue(w.ProgressDVD->value() + 1);
-    w.ProgressDVD->repaint();
-}
-
-void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w) {
+void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w,
+                BatchProgress &progress) {
     const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
     if (!QFileInfo(source).isFile()) {
         job.Fail(row, QStringLiteral("la source est introuvable"));
@@ -123,7 +119,7 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     const bool done = job.Judge(row, run, output);
     done ? guard.Commit() : guard.Discard();
 
-    stepProgress(w);
+    progress.Step();
     trace(program + args);
     if (Framework::Keyboard::CommandKey() && Framework::Keyboard::OptionKey())
         QGuiApplication::clipboard()->setText(program + args);
@@ -147,31 +143,23 @@ void Encode() {
     Window1 *w = Window1::instance();
     w->WaitForCodecList(); // the codec is read by its row
     s_running = true;
-    // Whatever ends the batch, the bar is hidden and a new batch may start.
-    const auto end = qScopeGuard([w] {
-        w->ProgressDVD->setVisible(false);
-        s_running = false;
-    });
+    // Whatever ends the batch, a new batch may start.
+    const auto end = qScopeGuard([] { s_running = false; });
     BatchJob job(QStringLiteral("Conversion"), *w->ListBox1->Rows());
-
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setMaximum(static_cast<int>(job.Rows().size()));
-    w->ProgressDVD->setVisible(true);
-    w->repaint();
-
-    BatchSettings settings = readBatchSettings(*w);
-    const QString program = EncodeProgram(settings.conversion.Extension);
-    for (RowJob &row : job.Rows()) {
-        job.Attempt(row, [&](RowJob &r) {
-            if (settings.copyOnly)
-                CopyRow(job, r);
-            else
-                convertRow(job, r, settings, program, *w);
-        });
-        keepDate(row);
+    {
+        BatchProgress progress(*w, job.Rows().size());
+        BatchSettings settings = readBatchSettings(*w);
+        const QString program = EncodeProgram(settings.conversion.Extension);
+        for (RowJob &row : job.Rows()) {
+            job.Attempt(row, [&](RowJob &r) {
+                if (settings.copyOnly)
+                    CopyRow(job, r);
+                else
+                    convertRow(job, r, settings, program, *w, progress);
+            });
+            keepDate(row);
+        }
     }
-
-    w->ProgressDVD->setVisible(false);
     if (!job.Rows().isEmpty())
         job.Finish(w);
 }

@@ -7,6 +7,7 @@
 #include "core/trace.h"
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
+#include "engine/batchprogress.h"
 #include "engine/outputfile.h"
 #include "engine/premux.h"
 #include "engine/streamchoice.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace Module1 {
@@ -176,10 +176,7 @@ void H264Encode() {
     if (rows->ListCount() == 0)
         return;
     s_running = true;
-    const auto end = qScopeGuard([w] {
-        w->ProgressDVD->setVisible(false);
-        s_running = false;
-    });
+    const auto end = qScopeGuard([] { s_running = false; });
 
     H264Batch batch(*w, ReadH264Settings(*w));
     QList<RowJob> &ticked = batch.job().Rows();
@@ -194,18 +191,14 @@ void H264Encode() {
         }
     }
 
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setMaximum(static_cast<int>(ticked.size()));
-    w->ProgressDVD->setVisible(true);
-    w->repaint();
-
-    for (RowJob &row : ticked) {
-        batch.job().Attempt(row, [&batch](RowJob &r) { batch.convert(r); });
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-        w->ProgressDVD->repaint();
+    {
+        BatchProgress progress(*w, ticked.size());
+        for (RowJob &row : ticked) {
+            batch.job().Attempt(row, [&batch](RowJob &r) { batch.convert(r); });
+            progress.Step();
+        }
+        ApplyH264Corrections(*w, batch.settings());
     }
-    ApplyH264Corrections(*w, batch.settings());
-    w->ProgressDVD->setVisible(false);
     if (!ticked.isEmpty())
         batch.job().Finish(w);
 }
