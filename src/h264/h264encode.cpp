@@ -38,22 +38,12 @@ public:
     void convert(RowJob &row);
 
 private:
-    // Why this row may not write path; empty when it may.
-    QString refusal(const QString &path) const {
-        const QString why = m_job.Refusal(path);
-        if (!why.isEmpty())
-            return why;
-        if (const auto other = m_demuxed.Find(path))
-            return QStringLiteral("la destination est un fichier que la ligne %1 vient d'écrire").arg(*other + 1);
-        return QString();
-    }
     bool demux(RowJob &row, const H264Row &r, const H264RowJob &pieces);
 
     Window1 &m_window;
     H264Settings m_settings;
     BatchJob m_job;
     QString m_ffmpeg;
-    FileSet m_demuxed;
 };
 
 void H264Batch::convert(RowJob &row) {
@@ -93,7 +83,7 @@ void H264Batch::convert(RowJob &row) {
     if (m_settings.x264_Demuxer)
         targets << H264DemuxOutputs(m_settings, pieces);
     for (const QString &target : targets) {
-        if (const QString why = refusal(target); !why.isEmpty()) {
+        if (const QString why = m_job.Refusal(target); !why.isEmpty()) {
             m_job.Fail(row, why);
             return;
         }
@@ -157,7 +147,7 @@ bool H264Batch::demux(RowJob &row, const H264Row &r, const H264RowJob &pieces) {
             return false;
         }
         guard.Commit();
-        m_demuxed.Add(target, row.row);
+        m_job.Wrote(row, target);
         if (m_settings.KeepDate)
             CopyTemps(Framework::ShellPath(pieces.OutputPath), Framework::ShellPath(target));
     }
