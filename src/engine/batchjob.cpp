@@ -63,6 +63,10 @@ void BatchJob::Done(RowJob &row, const QString &output) {
     trace(m_what + QStringLiteral(" :: ligne %1 réussie : ").arg(row.row + 1) + output);
 }
 
+void BatchJob::Wrote(const RowJob &row, const QString &path) {
+    m_written.Add(path, row.row);
+}
+
 void BatchJob::Fail(RowJob &row, const QString &reason) {
     row.outcome = RowJob::Outcome::Failed;
     row.reason = reason;

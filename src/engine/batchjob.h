@@ -77,6 +77,9 @@ public:
 
     // output: the plain path written; it is protected from the later rows.
     void Done(RowJob &row, const QString &output);
+    // Another file the row wrote (a plain path) beside its output; it is
+    // protected from the later rows too.
+    void Wrote(const RowJob &row, const QString &path);
     void Fail(RowJob &row, const QString &reason);
     void Stop(RowJob &row);
     // Runs work on row; an exception it throws fails the row, so the job

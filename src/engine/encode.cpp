@@ -8,6 +8,7 @@
 #include "core/trace.h"
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
+#include "engine/batchprogress.h"
 #include "engine/conversionsettings.h"
 #include "engine/copyonly.h"
 #include "engine/make_ffmpeg.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace Module1 {
@@ -60,26 +60,12 @@ BatchSettings readBatchSettings(const Window1 &w) {
 }
 
 void removePassLogs(const QString &prefix) {
-    // ffmpeg names its pass statistics after the prefix; libx264 adds its own.
-    for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
-        QFile::remove(prefix + QLatin1String(suffix));
+    for (const QString &log : PassLogFiles(prefix))
+        QFile::remove(log);
 }
 
-void stepProgress(Window1 &w) {
-    w.ProgressDVD->setValue(w.ProgressDVD->value() + 1);
-    w.ProgressDVD->repaint();
-}
-
-// The pre-mux stream of a row lives from its pre-mux to the end of the row.
-struct PremuxFile {
-    QString path;
-    ~PremuxFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
-void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w) {
+void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w,
+                BatchProgress &progress) {
     const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
     if (!QFileInfo(source).isFile()) {
         job.Fail(row, QStringLiteral("la source est introuvable"));
@@ -133,7 +119,7 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     const bool done = job.Judge(row, run, output);
     done ? guard.Commit() : guard.Discard();
 
-    stepProgress(w);
+    progress.Step();
     trace(program + args);
     if (Framework::Keyboard::CommandKey() && Framework::Keyboard::OptionKey())
         QGuiApplication::clipboard()->setText(program + args);
@@ -157,31 +143,23 @@ void Encode() {
     Window1 *w = Window1::instance();
     w->WaitForCodecList(); // the codec is read by its row
     s_running = true;
-    // Whatever ends the batch, the bar is hidden and a new batch may start.
-    const auto end = qScopeGuard([w] {
-        w->ProgressDVD->setVisible(false);
-        s_running = false;
-    });
+    // Whatever ends the batch, a new batch may start.
+    const auto end = qScopeGuard([] { s_running = false; });
     BatchJob job(QStringLiteral("Conversion"), *w->ListBox1->Rows());
-
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setMaximum(static_cast<int>(job.Rows().size()));
-    w->ProgressDVD->setVisible(true);
-    w->repaint();
-
-    BatchSettings settings = readBatchSettings(*w);
-    const QString program = EncodeProgram(settings.conversion.Extension);
-    for (RowJob &row : job.Rows()) {
-        job.Attempt(row, [&](RowJob &r) {
-            if (settings.copyOnly)
-                CopyRow(job, r);
-            else
-                convertRow(job, r, settings, program, *w);
-        });
-        keepDate(row);
+    {
+        BatchProgress progress(*w, job.Rows().size());
+        BatchSettings settings = readBatchSettings(*w);
+        const QString program = EncodeProgram(settings.conversion.Extension);
+        for (RowJob &row : job.Rows()) {
+            job.Attempt(row, [&](RowJob &r) {
+                if (settings.copyOnly)
+                    CopyRow(job, r);
+                else
+                    convertRow(job, r, settings, program, *w, progress);
+            });
+            keepDate(row);
+        }
     }
-
-    w->ProgressDVD->setVisible(false);
     if (!job.Rows().isEmpty())
         job.Finish(w);
 }

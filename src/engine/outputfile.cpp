@@ -130,4 +130,11 @@ void OutputGuard::Discard() {
         trace(QStringLiteral("OutputGuard :: impossible de remettre ") + m_aside + QStringLiteral(" -> ") + m_path);
 }
 
+QStringList PassLogFiles(const QString &prefix) {
+    QStringList files;
+    for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp"})
+        files << prefix + QLatin1String(suffix);
+    return files;
+}
+
 } // namespace Module1

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Module1 {
@@ -60,5 +61,9 @@ QString OutputOfArguments(const QString &arguments, const QString &fallback);
 
 // A hidden name beside path for a file being written ("<folder>/.<name>.<tag>-XXXXXX").
 QString TemporaryNameBeside(const QString &path, const QString &tag);
+
+// The statistics files a multi-pass ffmpeg run leaves under its
+// -passlogfile prefix (libx264 adds its own), to be removed after the run.
+QStringList PassLogFiles(const QString &prefix);
 
 } // namespace Module1

@@ -148,6 +148,12 @@ bool NeedsPremux(const QString &plainSource) {
            mediainfoLine(plainSource, QStringLiteral("Video;%Format%")).compare(QLatin1String("AVC"), Qt::CaseInsensitive) == 0;
 }
 
+void PremuxFile::remove() {
+    if (!path.isEmpty())
+        QFile::remove(path);
+    path.clear();
+}
+
 int RemuxFpsIndex() {
     const Window1 *w = Window1::current();
     return w && w->PopupMenu2 ? w->PopupMenu2->currentIndex() : 0;

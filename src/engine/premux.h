@@ -51,6 +51,14 @@ PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex
 // second question is asked only when the first one passed.
 bool NeedsPremux(const QString &plainSource);
 
+// The pre-muxed stream of a row (a plain path), removed at the latest when
+// the row's work is over.
+struct PremuxFile {
+    QString path;
+    void remove();
+    ~PremuxFile() { remove(); }
+};
+
 // The row of the main window's "Images/sec" popup (0 when there is no window).
 int RemuxFpsIndex();
 

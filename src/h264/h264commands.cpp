@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "engine/make_ffmpeg.h"
+#include "engine/outputfile.h"
 #include "framework/quoting.h"
 
 #include <QFileInfo>
@@ -260,11 +261,7 @@ QString H264PassLogPrefix(const H264RowJob &job) {
 }
 
 QStringList H264PassLogFiles(const H264RowJob &job) {
-    const QString prefix = H264PassLogPrefix(job);
-    QStringList files;
-    for (const char *suffix : {"-0.log", "-0.log.temp", "-0.log.mbtree", "-0.log.mbtree.temp"})
-        files << prefix + QLatin1String(suffix);
-    return files;
+    return PassLogFiles(H264PassLogPrefix(job));
 }
 
 QList<H264Run> H264EncodeRuns(const H264Settings &s, const H264Row &row, const H264RowJob &job,

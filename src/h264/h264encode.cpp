@@ -7,6 +7,7 @@
 #include "core/trace.h"
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
+#include "engine/batchprogress.h"
 #include "engine/outputfile.h"
 #include "engine/premux.h"
 #include "engine/streamchoice.h"
@@ -19,23 +20,11 @@
 #include <QFile>
 #include <algorithm>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace Module1 {
 
 namespace {
-
-// The pre-muxed stream of a row lives until the row's encode is over.
-struct PremuxFile {
-    QString path;
-    void remove() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-        path.clear();
-    }
-    ~PremuxFile() { remove(); }
-};
 
 class H264Batch {
 public:
@@ -49,22 +38,12 @@ public:
     void convert(RowJob &row);
 
 private:
-    // Why this row may not write path; empty when it may.
-    QString refusal(const QString &path) const {
-        const QString why = m_job.Refusal(path);
-        if (!why.isEmpty())
-            return why;
-        if (const auto other = m_demuxed.Find(path))
-            return QStringLiteral("la destination est un fichier que la ligne %1 vient d'écrire").arg(*other + 1);
-        return QString();
-    }
     bool demux(RowJob &row, const H264Row &r, const H264RowJob &pieces);
 
     Window1 &m_window;
     H264Settings m_settings;
     BatchJob m_job;
     QString m_ffmpeg;
-    FileSet m_demuxed;
 };
 
 void H264Batch::convert(RowJob &row) {
@@ -104,7 +83,7 @@ void H264Batch::convert(RowJob &row) {
     if (m_settings.x264_Demuxer)
         targets << H264DemuxOutputs(m_settings, pieces);
     for (const QString &target : targets) {
-        if (const QString why = refusal(target); !why.isEmpty()) {
+        if (const QString why = m_job.Refusal(target); !why.isEmpty()) {
             m_job.Fail(row, why);
             return;
         }
@@ -168,7 +147,7 @@ bool H264Batch::demux(RowJob &row, const H264Row &r, const H264RowJob &pieces) {
             return false;
         }
         guard.Commit();
-        m_demuxed.Add(target, row.row);
+        m_job.Wrote(row, target);
         if (m_settings.KeepDate)
             CopyTemps(Framework::ShellPath(pieces.OutputPath), Framework::ShellPath(target));
     }
@@ -187,10 +166,7 @@ void H264Encode() {
     if (rows->ListCount() == 0)
         return;
     s_running = true;
-    const auto end = qScopeGuard([w] {
-        w->ProgressDVD->setVisible(false);
-        s_running = false;
-    });
+    const auto end = qScopeGuard([] { s_running = false; });
 
     H264Batch batch(*w, ReadH264Settings(*w));
     QList<RowJob> &ticked = batch.job().Rows();
@@ -205,18 +181,14 @@ void H264Encode() {
         }
     }
 
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setMaximum(static_cast<int>(ticked.size()));
-    w->ProgressDVD->setVisible(true);
-    w->repaint();
-
-    for (RowJob &row : ticked) {
-        batch.job().Attempt(row, [&batch](RowJob &r) { batch.convert(r); });
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-        w->ProgressDVD->repaint();
+    {
+        BatchProgress progress(*w, ticked.size());
+        for (RowJob &row : ticked) {
+            batch.job().Attempt(row, [&batch](RowJob &r) { batch.convert(r); });
+            progress.Step();
+        }
+        ApplyH264Corrections(*w, batch.settings());
     }
-    ApplyH264Corrections(*w, batch.settings());
-    w->ProgressDVD->setVisible(false);
     if (!ticked.isEmpty())
         batch.job().Finish(w);
 }

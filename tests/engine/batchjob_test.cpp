@@ -100,6 +100,10 @@ TEST_F(BatchJobTest, RefusesAnOutputThatIsASourceOrAnEarlierRowsFile) {
     job.Done(job.Rows()[0], out);
     EXPECT_EQ(job.Refusal(out), QStringLiteral("la destination est le fichier que la ligne 1 vient d'écrire"));
     EXPECT_TRUE(job.Refusal(home().path(QStringLiteral("job/other.mp4"))).isEmpty());
+    // A file the row wrote beside its output (a split-off stream) too.
+    const QString side = file(QStringLiteral("a.h264"));
+    job.Wrote(job.Rows()[0], side);
+    EXPECT_EQ(job.Refusal(side), QStringLiteral("la destination est le fichier que la ligne 1 vient d'écrire"));
 }
 
 TEST_F(BatchJobTest, AnOlderOutputSurvivesAFailedRunAndGoesWhenTheNewOneIsComplete) {

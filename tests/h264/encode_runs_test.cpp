@@ -90,6 +90,15 @@ protected:
         s.name = name;
         return s;
     }
+    // A camcorder's 1080i clip, in an MPEG transport stream of the given kind.
+    static ClipSpec camcorder1080i(const QString &name, const QString &container) {
+        ClipSpec s = small(name);
+        s.width = 1920;
+        s.height = 1080;
+        s.interlaced = true;
+        s.container = container;
+        return s;
+    }
     void tab(int mode, int size, int device = 0) {
         w->Extension->setCurrentIndex(w->Extension->findText(QStringLiteral("AVI"))); // outputs end in .mp4
         w->x264_AudioCodec->setCurrentIndex(1);
@@ -159,11 +168,7 @@ TEST_F(H264RunTest, MultiPassModesHitTheBitrateAndLeaveNoPassLog) {
 // rewrapped first, then encoded from that stream, which is removed after.
 TEST_F(H264RunTest, AvchdSourceIsPreMuxedFirst) {
     TestSupport::ScriptedDialogs dialogs;
-    ClipSpec cam = small(QStringLiteral("avchd1080i"));
-    cam.width = 1920;
-    cam.height = 1080;
-    cam.interlaced = true;
-    cam.container = QStringLiteral("m2ts");
+    const ClipSpec cam = camcorder1080i(QStringLiteral("avchd1080i"), QStringLiteral("m2ts"));
     const QString src = source(QStringLiteral("00001.MTS"), clip(cam));
     ASSERT_EQ(probe(src).first(QStringLiteral("audio"))->codec, QStringLiteral("ac3"));
     ASSERT_EQ(probe(src).first(QStringLiteral("video"))->fieldOrder, QStringLiteral("tt"));
@@ -193,11 +198,7 @@ TEST_F(H264RunTest, AvchdSourceIsPreMuxedFirst) {
 
 TEST_F(H264RunTest, CamcorderShapesGiveEvenMobileSizes) {
     TestSupport::ScriptedDialogs dialogs;
-    ClipSpec interlaced = small(QStringLiteral("cam1080i"));
-    interlaced.width = 1920;
-    interlaced.height = 1080;
-    interlaced.interlaced = true;
-    interlaced.container = QStringLiteral("ts");
+    ClipSpec interlaced = camcorder1080i(QStringLiteral("cam1080i"), QStringLiteral("ts"));
     interlaced.rate = QStringLiteral("25");
     ClipSpec hdv = small(QStringLiteral("cam1440"));
     hdv.width = 1440;
