@@ -196,24 +196,10 @@ bool Vantrelo::_appmn_viewLogsView_Action() {
 }
 
 // Editing and cutting work on the selected row: with none, the command is
-// not handled. The main window's movie is stopped and put away first, as
-// the window opened plays its own.
-namespace {
-bool openRowWindow(bool (*show)(JobListView *)) {
-    Window1 *w = Window1::instance();
-    if (w->ListBox1->ListIndex() < 0)
-        return false;
-    if (w->MoviePlayer1) {
-        w->MoviePlayer1->stop();
-        w->MoviePlayer1->setMovie(nullptr);
-    }
-    return show(w->ListBox1);
-}
-} // namespace
+// not handled.
+bool Vantrelo::_ParamètresEditer_Action() { return Module1::ShowPreviewWindow(Window1::instance()->ListBox1); }
 
-bool Vantrelo::_ParamètresEditer_Action() { return openRowWindow(&Module1::ShowPreviewWindow); }
-
-bool Vantrelo::_ParamètresCouper_Action() { return openRowWindow(&Module1::ShowCutWindow); }
+bool Vantrelo::_ParamètresCouper_Action() { return Module1::ShowCutWindow(Window1::instance()->ListBox1); }
 
 // ---- The job list's commands ----------------------------------------------
 

@@ -121,12 +121,8 @@ bool Window1::ListBox1_ContextualMenuAction(QAction *hitItem) {
             return true;
         }
         if (tag == QLatin1String("setup_files")) {
-            MoviePlayer1->stop();
-            MoviePlayer1->setMovie(nullptr);
             Module1::ShowPreviewWindow(ListBox1);
         } else if (tag == QLatin1String("cut_files")) {
-            MoviePlayer1->stop();
-            MoviePlayer1->setMovie(nullptr);
             Module1::ShowCutWindow(ListBox1);
         } else if (tag == QLatin1String("bitrate_define")) {
             DefineRowBitrate(row);

@@ -1,16 +1,29 @@
 #include "medialist/rowwindows.h"
 
 #include "cut/cutwnd.h"
+#include "app/window1.h"
 #include "medialist/joblistview.h"
+#include "qtkit/movieplayer.h"
 #include "preview/preview.h"
 
 namespace Module1 {
 
 // Both windows are modal: the main window cannot change under them, and each
-// writes back to the row whose Guid it loaded.
+// writes back to the row whose Guid it loaded. The main window's movie is
+// stopped and put away first, as the window opened plays its own.
+namespace {
+void putAwayMainMovie() {
+    if (Window1 *w = Window1::instance(); w && w->MoviePlayer1) {
+        w->MoviePlayer1->stop();
+        w->MoviePlayer1->setMovie(nullptr);
+    }
+}
+} // namespace
+
 bool ShowPreviewWindow(JobListView *list) {
     if (!list || list->ListIndex() < 0)
         return false;
+    putAwayMainMovie();
     preview window(list, list->window());
     window.exec();
     return true;
@@ -19,6 +32,7 @@ bool ShowPreviewWindow(JobListView *list) {
 bool ShowCutWindow(JobListView *list) {
     if (!list || list->ListIndex() < 0)
         return false;
+    putAwayMainMovie();
     Cutwnd window(list->window());
     window.Constructor(list);
     // Escape while the window made its preview movie: the user left it.
