@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <cerrno>
 #include <cstdio>
 
 using TestSupport::TempHomeTest;
@@ -184,8 +186,20 @@ TEST_F(WffmpegTest, TheConsoleClosesAsSoonAsItsRunEnds) {
     }
 }
 
-// A run that cannot start (here: no descriptor left for its pipes) closes at
-// once as failed, and the trace log says why.
+// The descriptor limit under which exactly `spare` descriptors stay free.
+// Three are left rather than none: the trace log opens its file and the
+// sanitizers then open a pipe of their own to check memory, while a process
+// start needs four for its pipes.
+static rlim_t limitLeaving(int spare) {
+    int fd = 0;
+    for (int found = 0;; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && ++found == spare)
+            break;
+    return rlim_t(fd + 1);
+}
+
+// A run that cannot start (here: too few descriptors left for its pipes)
+// closes at once as failed, and the trace log says why.
 TEST_F(WffmpegTest, ARunThatCannotStartTracesItsReason) {
     const int before = traceEntries();
     RunOutcome outcome;
@@ -193,7 +207,7 @@ TEST_F(WffmpegTest, ARunThatCannotStartTracesItsReason) {
         rlimit old{};
         getrlimit(RLIMIT_NOFILE, &old);
         rlimit none = old;
-        none.rlim_cur = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+        none.rlim_cur = limitLeaving(3);
         setrlimit(RLIMIT_NOFILE, &none);
         outcome = Wffmpeg::Run(QStringLiteral("x"), QStringLiteral("echo jamais"));
         setrlimit(RLIMIT_NOFILE, &old);
