@@ -236,7 +236,7 @@ TEST_F(WffmpegTest, AFloodingCommandStaysBoundedAndStopsOnEscape) {
         return 0LL;
     };
     const qint64 traceBefore = QFileInfo(Module1::TracePath()).size();
-    const long long rssBefore = residentKb();
+    [[maybe_unused]] const long long rssBefore = residentKb();
     QElapsedTimer sinceEscape;
     QString frameLabel;
     whenConsoleShows(2500, [&](Wffmpeg *c) {
