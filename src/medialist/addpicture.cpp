@@ -132,16 +132,19 @@ MadeRow MakeRow(const QString &shellPath) {
         tail = get_mediainfo(posixPath, kTail);
         ratio = Framework::Text::Val(tail);
     }
-    const int width = ThumbnailWidth(ratio);
     trace(QStringLiteral("add_picture::"));
 
     MadeRow made;
     QImage thumbnail;
     if (quick) {
-        thumbnail = CrossedBox(width);
+        thumbnail = CrossedBox(ThumbnailWidth(ratio));
     } else {
         QtKit::Movie movie(posixPath);
         made.opensAsMovie = movie.isValid();
+        // The thumbnail has the aspect the picture is seen at: a portrait
+        // phone video is taller than wide, whatever its coded size.
+        const int width =
+            ThumbnailWidth(made.opensAsMovie ? movie.displayRatio() : ratio);
         if (made.opensAsMovie) {
             trace(QStringLiteral("Vignette via Quicktime"));
             const QImage poster = movie.posterFrame();

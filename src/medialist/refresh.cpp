@@ -31,8 +31,7 @@ QString QuickSummary(const QString &source) {
 RefreshRowResult RefreshRow(const QString &ffmpeg, const RefreshRowJob &job, const QString &tmpPicture) {
     RefreshRowResult result;
     result.guid = job.guid;
-    const double aspect = Framework::Text::Val(get_mediainfo(job.source, QStringLiteral("Video;%AspectRatio%")));
-    result.thumbnail = MakeFfmpegThumbnail(ffmpeg, job.source, ThumbnailWidth(aspect), tmpPicture);
+    result.thumbnail = MakeFfmpegThumbnail(ffmpeg, job.source, ThumbnailWidth(UprightAspectOf(job.source)), tmpPicture);
     result.summary = QuickSummary(job.source);
     return result;
 }

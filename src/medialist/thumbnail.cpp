@@ -1,9 +1,12 @@
 #include "medialist/thumbnail.h"
 
 #include "core/helpers.h"
+#include "core/tools.h"
+#include "framework/text.h"
 #include "framework/shell.h"
 
 #include <QFile>
+#include <cmath>
 
 namespace Module1 {
 
@@ -17,6 +20,24 @@ QImage MakeFfmpegThumbnail(const QString &ffmpeg, const QString &source, int wid
     Framework::Shell::Run(ThumbnailCommand(ffmpeg, source, width, out));
     QImage picture(out);
     return picture;
+}
+
+double UprightAspect(double aspect, double rotation) {
+    const long quarter = std::lround(rotation / 90.0);
+    if (aspect > 0 && std::isfinite(aspect) && std::fabs(rotation - 90.0 * quarter) < 1.0 && quarter % 2 != 0)
+        return 1.0 / aspect;
+    return aspect;
+}
+
+double UprightAspectOf(const QString &source) {
+    // From the sizes rather than the aspect mediainfo rounds to three places,
+    // so a turned 16:9 picture is exactly 9:16.
+    const QString answer =
+        get_mediainfo(source, QStringLiteral("Video;%Width%*%Height%*%PixelAspectRatio%*%Rotation%"));
+    auto field = [&](int n) { return Framework::Text::Val(Framework::Text::NthField(answer, QStringLiteral("*"), n)); };
+    const double height = field(2);
+    const double aspect = height > 0 ? field(1) * field(3) / height : 0.0;
+    return UprightAspect(aspect, field(4));
 }
 
 } // namespace Module1

@@ -17,4 +17,12 @@ QString ThumbnailCommand(const QString &ffmpeg, const QString &source, int width
 // never taken for this one.
 QImage MakeFfmpegThumbnail(const QString &ffmpeg, const QString &source, int width, const QString &out);
 
+// The aspect a picture is seen at once the file's rotation (in degrees, as
+// mediainfo gives it) is applied: a quarter turn swaps width and height, as
+// ffmpeg turns the frame it writes.
+double UprightAspect(double aspect, double rotation);
+
+// The seen aspect of a file's video, from mediainfo (aspect and rotation).
+double UprightAspectOf(const QString &source);
+
 } // namespace Module1

@@ -7,6 +7,8 @@
 #include "support/clips.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace JobListFixture;
@@ -101,4 +103,42 @@ TEST_F(JobListTest, RefreshLandsOnEachRowWhileRowsMove) {
     // With the walk over, the command starts it again.
     EXPECT_TRUE(w->StartThread1());
     finishRefresh(w);
+}
+
+// A phone video turned a quarter is seen taller than wide: its thumbnail,
+// made on import and again by "Rafraichir", is portrait, not the turned
+// picture squeezed into a landscape box.
+TEST_F(JobListTest, ThumbnailOfATurnedVideoIsUpright) {
+    TestSupport::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.name = QStringLiteral("turned");
+    const QString clip = TestSupport::makeClip(spec);
+    const QString films = home().path(QStringLiteral("films"));
+    QDir().mkpath(films);
+    for (const int degrees : {90, 180, 270}) {
+        // A phone writes its turn in the file, not in the pictures.
+        const QString turned = films + QStringLiteral("/turned%1.mp4").arg(degrees);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clip, "-c", "copy", "-metadata:s:v:0",
+                                                QStringLiteral("rotate=%1").arg(degrees), turned});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        TestSupport::importRow(turned);
+    }
+    ASSERT_EQ(rows()->ListCount(), 3);
+    const int widths[] = {36, 112, 36};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(rows()->Thumbnail(r).size(), QSize(widths[r], 64)) << "import, row " << r;
+        rows()->SetThumbnail(r, QImage());
+    }
+    ASSERT_TRUE(w->StartThread1());
+    finishRefresh(w);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(rows()->Thumbnail(r).size(), QSize(widths[r], 64)) << "refresh, row " << r;
+    EXPECT_DOUBLE_EQ(Module1::UprightAspect(16.0 / 9, 270), 9.0 / 16);
+    EXPECT_DOUBLE_EQ(Module1::UprightAspect(16.0 / 9, -90), 9.0 / 16);
+    EXPECT_DOUBLE_EQ(Module1::UprightAspect(16.0 / 9, 180), 16.0 / 9);
+    EXPECT_DOUBLE_EQ(Module1::UprightAspect(16.0 / 9, 0), 16.0 / 9);
 }
