@@ -112,8 +112,8 @@ void MenuBar1::buildMenu(const QString &menuName) {
             break;
         }
         case ItemKind::Separator:
+            // "-" only marks the separator: a text would be drawn beside the line.
             action = parent->addSeparator();
-            action->setText(spec.caption);
             break;
         case ItemKind::Item: {
             action = parent->addAction(spec.caption);
@@ -137,6 +137,26 @@ void MenuBar1::buildMenu(const QString &menuName) {
         case ItemClass::MenuItem: action->setMenuRole(QAction::NoRole); break;
         }
     }
+    placeQuitItem(menu);
+}
+
+// The quit item's place is the platform's. Elsewhere it stands in the
+// application menu, apart from the "Fichier" menu's own "Quitter"; here there
+// is no application menu, so it ends "Fichier", as on every Linux desktop, and
+// stands for the item of the same caption, which would show twice otherwise.
+void MenuBar1::placeQuitItem(QMenu *menu) {
+    QAction *quit = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->menuRole() == QAction::QuitRole)
+            quit = a;
+    if (!quit)
+        return;
+    for (QAction *a : menu->actions())
+        if (a != quit && !a->isSeparator() && a->text() == quit->text())
+            a->setVisible(false);
+    menu->removeAction(quit);
+    menu->addSeparator();
+    menu->addAction(quit);
 }
 
 namespace {

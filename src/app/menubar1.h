@@ -40,6 +40,7 @@ private:
     void Untitled2();
     void Untitled3();
     void buildMenu(const QString &menuName);
+    void placeQuitItem(QMenu *menu);
 };
 
 // The menu items the main window hides when it opens, fetched through the

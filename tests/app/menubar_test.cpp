@@ -94,12 +94,18 @@ TEST_F(MenuBarTest, EveryMenuAndItemInOrderWithCaptionAndShortcut) {
         const QString name = QString::fromUtf8(e.name);
         QAction *item = bar->FindItem(name);
         ASSERT_NE(item, nullptr) << e.name;
-        EXPECT_EQ(item->text(), QString::fromUtf8(e.caption)) << e.name;
         EXPECT_EQ(item->shortcut(), shortcutOf(e.shortcut)) << e.name;
-        EXPECT_TRUE(item->isVisible()) << e.name; // nothing is built hidden
-        EXPECT_TRUE(item->isEnabled()) << e.name;
+        // Only the second "Quitter" is built hidden: the quit item stands for it.
+        EXPECT_EQ(item->isVisible(), name != QStringLiteral("FichierQuitter")) << e.name;
+        EXPECT_EQ(item->isEnabled(), item->isVisible()) << e.name; // Qt disables what it hides
         EXPECT_FALSE(item->isChecked()) << e.name;
-        EXPECT_EQ(item->isSeparator(), QString::fromUtf8(e.caption) == QStringLiteral("-")) << e.name;
+        const bool separator = QString::fromUtf8(e.caption) == QStringLiteral("-");
+        EXPECT_EQ(item->isSeparator(), separator) << e.name;
+        // A separator shows its line alone: a text would be drawn beside it.
+        if (separator)
+            EXPECT_TRUE(item->text().isEmpty()) << e.name;
+        else
+            EXPECT_EQ(item->text(), QString::fromUtf8(e.caption)) << e.name;
         if (*e.parent == '\0') {
             EXPECT_TRUE(bar->actions().contains(item)) << e.name;
         } else {
@@ -117,11 +123,21 @@ TEST_F(MenuBarTest, EveryMenuAndItemInOrderWithCaptionAndShortcut) {
         for (const Expected &e : kMenus)
             if (QString::fromUtf8(e.parent) == QString::fromUtf8(menuName))
                 expected << QString::fromUtf8(e.name);
+        // The quit item ends "Fichier", after a line of its own, as on every
+        // Linux desktop.
+        if (expected.removeOne(QStringLiteral("FileQuit")))
+            expected << QString() << QStringLiteral("FileQuit");
         QStringList actual;
         for (QAction *a : entries(bar->findChild<QMenu *>(QString::fromUtf8(menuName))))
             actual << a->objectName();
         EXPECT_EQ(actual, expected) << menuName;
     }
+    // What the user sees in "Fichier": one "Quitter", last.
+    QStringList shown;
+    for (QAction *a : entries(bar->findChild<QMenu *>(QStringLiteral("FichierMenu"))))
+        if (a->isVisible())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, (QStringList{"Importation", "A propos de Vantrelo", "Préférences", "-", "&Quitter"}));
     // Punctuation keys, the one Option and the one Shift shortcut.
     EXPECT_EQ(bar->FindItem(QStringLiteral("ParamètresCouper"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Less));
