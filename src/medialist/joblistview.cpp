@@ -1,4 +1,5 @@
 #include "medialist/joblistview.h"
+#include "medialist/joblistpaint.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
@@ -67,7 +68,17 @@ void JobListView::SetSelected(int row, bool selected) {
 }
 
 void JobListView::SetDefaultRowHeight(int pixels) {
+    const int before = m_rowHeight;
     m_rowHeight = std::max(1, pixels);
+    // The summary lines start right of the thumbnail box, which grows with the
+    // row: column 0 grows as much, so the lines keep the room they had, and the
+    // last column gives that room back while it can.
+    const int grown = JobListPaint::TextX(m_rowHeight) - JobListPaint::TextX(before);
+    if (grown != 0 && model()) {
+        const int last = FileListModel::ColumnCount - 1;
+        setColumnWidth(0, std::max(0, columnWidth(0) + grown));
+        setColumnWidth(last, std::max(kLeastLastColumn, columnWidth(last) - grown));
+    }
     // Thumbnails fill the row's height, whatever their width.
     setIconSize(QSize(m_rowHeight * 3, m_rowHeight - 2));
     doItemsLayout();

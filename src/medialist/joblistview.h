@@ -43,6 +43,7 @@ private:
     int dropRow(const QPoint &pos) const;
 
     FileListModel *m_rows;
+    static constexpr int kLeastLastColumn = 100;
     int m_rowHeight = 32;
     CellPainter m_cellPainter;
 };

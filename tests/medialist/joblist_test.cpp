@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,8 +114,13 @@ TEST_F(JobListTest, PaintingStaysInsideEachRow) {
     bare.thumbnailWidth = 0; // no picture: the list's own tick box only
     add(bare);
     w->resize(942, 702);
+    const int textRoom = list()->columnWidth(0) - JobListPaint::TextX(32);
+    const int allColumns = list()->header()->length();
     for (int rh : {32, 48, 64}) {
         list()->SetDefaultRowHeight(rh);
+        // The lines keep their room beside the wider box, within the same width.
+        EXPECT_EQ(list()->columnWidth(0) - JobListPaint::TextX(rh), textRoom) << rh;
+        EXPECT_EQ(list()->header()->length(), allColumns) << rh;
         const QImage shot = list()->viewport()->grab().toImage();
         const QRect first = list()->visualRect(rows()->index(0, 0));
         const QRect second = list()->visualRect(rows()->index(1, 0));
