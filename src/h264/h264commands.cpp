@@ -35,9 +35,16 @@ double number(const QString &text) {
 }
 
 // A framed size: scaled to the width, cropped to the height at most, padded
-// to exactly width x height.
-QString framed(const QString &w, const QString &h) {
-    return QStringLiteral(" -vf scale=") + Quote(w + QStringLiteral(":-2")) + QStringLiteral(",crop=") +
+// to exactly width x height. A square-pixel frame takes its height from the
+// picture's display aspect, not its pixel count: a camcorder's 1440x1080 or a
+// 16:9 DV picture fills 1280x720 instead of losing its top and bottom and
+// showing stretched. The SD frame keeps the source's pixel shape, as DV and
+// DVD frames do.
+QString framed(const QString &w, const QString &h, bool squarePixels = true) {
+    const QString scale = squarePixels
+                              ? Quote(w + QStringLiteral(":round(") + w + QStringLiteral("/dar/2)*2")) + QStringLiteral(",setsar=1")
+                              : Quote(w + QStringLiteral(":-2"));
+    return QStringLiteral(" -vf scale=") + scale + QStringLiteral(",crop=") +
            Quote(w + QStringLiteral(":min(") + h + QStringLiteral("\\,ih)")) + QStringLiteral(",pad=") +
            Quote(w + QLatin1Char(':') + h + QStringLiteral(":0:(oh-ih)/2"));
 }
@@ -200,8 +207,8 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
         break;
     case 6:
         job.SizeFilter = job.GopOptions == QLatin1String(" -g 250 -keyint_min 25")
-                             ? framed(QStringLiteral("720"), QStringLiteral("576"))
-                             : framed(QStringLiteral("720"), QStringLiteral("480"));
+                             ? framed(QStringLiteral("720"), QStringLiteral("576"), false)
+                             : framed(QStringLiteral("720"), QStringLiteral("480"), false);
         break;
     case 7:
         job.SizeFilter = framed(QStringLiteral("1280"), QStringLiteral("720"));

@@ -173,7 +173,9 @@ TEST(H264Commands, DevicePresets) {
 }
 
 TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
-    const QString framed = QStringLiteral(" -vf scale=\"%1:-2\",crop=\"%1:min(%2\\\\,ih)\",pad=\"%1:%2:0:(oh-ih)/2\"");
+    const QString framed = QStringLiteral(" -vf scale=\"%1:round(%1/dar/2)*2\",setsar=1,crop=\"%1:min(%2\\\\,ih)\",pad=\"%1:%2:0:(oh-ih)/2\"");
+    // The SD frame keeps the source's pixel shape.
+    const QString sd = QStringLiteral(" -vf scale=\"720:-2\",crop=\"720:min(%1\\\\,ih)\",pad=\"720:%1:0:(oh-ih)/2\"");
     struct Case {
         int size;
         double fps;
@@ -185,9 +187,9 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
         {3, 25, " -vf scale=\"640:-2\""},
         {4, 25, MOBILE},
         {5, 29.97, " -vf scale=\"-2:360\",yadif=0:-1:0"},
-        {6, 50, framed.arg("720", "576")},
-        {6, 29.97, framed.arg("720", "480")},
-        {6, 23.976, framed.arg("720", "480")},
+        {6, 50, sd.arg("576")},
+        {6, 29.97, sd.arg("480")},
+        {6, 23.976, sd.arg("480")},
         {7, 25, framed.arg("1280", "720")},
         {8, 25, framed.arg("1920", "1080")},
         {9, 25, ""},

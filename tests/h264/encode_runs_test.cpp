@@ -40,6 +40,7 @@ struct VideoFacts {
     int level = 0;
     int width = 0, height = 0;
     QString rate;
+    QString sar; // of the first video stream
     qint64 bitRate = 0; // of the whole file, bit/s
     QString audioCodec;
     int audioStreams = 0;
@@ -49,7 +50,7 @@ VideoFacts facts(const QString &path) {
     QProcess p;
     p.start(QStringLiteral("ffprobe"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=codec_type,codec_name,profile,level,width,height,avg_frame_rate:format=bit_rate"),
+             QStringLiteral("stream=codec_type,codec_name,profile,level,width,height,avg_frame_rate,sample_aspect_ratio:format=bit_rate"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     p.waitForFinished(30000);
     const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -70,6 +71,7 @@ VideoFacts facts(const QString &path) {
             f.width = st.value(QStringLiteral("width")).toInt();
             f.height = st.value(QStringLiteral("height")).toInt();
             f.rate = st.value(QStringLiteral("avg_frame_rate")).toString();
+            f.sar = st.value(QStringLiteral("sample_aspect_ratio")).toString();
         }
     }
     return f;
@@ -221,6 +223,43 @@ TEST_F(H264RunTest, CamcorderShapesGiveEvenMobileSizes) {
     EXPECT_EQ(b.height, 320);
     EXPECT_EQ(b.width % 2, 0);
     EXPECT_EQ(b.rate, QStringLiteral("30000/1001"));
+}
+
+// Camcorder pixels are not square: a 16:9 HDV or DV picture must fill the
+// HD frames, not lose its top and bottom and show stretched.
+TEST_F(H264RunTest, AnamorphicCamcorderPicturesFillTheHdFrames) {
+    struct Case {
+        QString name;
+        int width, height;
+        QString sar;
+        int size; // 7 "720 (HD)", 8 "1080 (HD)"
+        int outWidth, outHeight;
+    };
+    const std::vector<Case> cases = {
+        {"hdv", 1440, 1080, "4/3", 7, 1280, 720},
+        {"dv169", 720, 576, "64/45", 7, 1280, 720},
+        {"hdv1080", 1440, 1080, "4/3", 8, 1920, 1080},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        ClipSpec s = small(QStringLiteral("h264") + c.name);
+        s.width = c.width;
+        s.height = c.height;
+        s.extraVideoFilter = QStringLiteral("setsar=") + c.sar;
+        addRow(source(c.name + QStringLiteral(".mov"), clip(s)), out + QLatin1Char('/') + c.name + QStringLiteral(".avi"));
+        tab(2, c.size);
+        w->x264_modeQP->setValue(35);
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const VideoFacts f = facts(out + QLatin1Char('/') + c.name + QStringLiteral(".mp4"));
+        EXPECT_EQ(f.width, c.outWidth);
+        EXPECT_EQ(f.height, c.outHeight);
+        EXPECT_EQ(f.sar, QStringLiteral("1:1"));
+    }
 }
 
 TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
