@@ -199,11 +199,13 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
     case 3:
         job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(w + QStringLiteral(":-2"));
         break;
+    // The mobile sizes deinterlace first: shrinking both fields together
+    // would blend them into stripes on everything that moves.
     case 4:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(QStringLiteral("-2:320")) + QStringLiteral(",yadif=0:-1:0");
+        job.SizeFilter = QStringLiteral(" -vf yadif=0:-1:0,scale=") + Quote(QStringLiteral("-2:320"));
         break;
     case 5:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(QStringLiteral("-2:360")) + QStringLiteral(",yadif=0:-1:0");
+        job.SizeFilter = QStringLiteral(" -vf yadif=0:-1:0,scale=") + Quote(QStringLiteral("-2:360"));
         break;
     case 6:
         job.SizeFilter = job.GopOptions == QLatin1String(" -g 250 -keyint_min 25")

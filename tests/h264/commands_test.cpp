@@ -13,7 +13,7 @@ namespace {
 const QString FF = QStringLiteral("\"/prog/ffmpeg\"");
 const QString IN = QStringLiteral(" -threads 0 -y -i \"/v/a b/src.mov\"");
 const QString AAC = QStringLiteral(" -strict experimental -c:a aac -ar 44100 -b:a 64k -ac 2 -cutoff 15000 -profile:a aac_low");
-const QString MOBILE = QStringLiteral(" -vf scale=\"-2:320\",yadif=0:-1:0");
+const QString MOBILE = QStringLiteral(" -vf yadif=0:-1:0,scale=\"-2:320\"");
 const QString LOG = QStringLiteral(" -passlogfile \"/out/clip.log\" \"/out/clip.mp4\"");
 
 H264Row row(double fps = 25) {
@@ -186,7 +186,7 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
         {2, 25, framed.arg("640", "480")},
         {3, 25, " -vf scale=\"640:-2\""},
         {4, 25, MOBILE},
-        {5, 29.97, " -vf scale=\"-2:360\",yadif=0:-1:0"},
+        {5, 29.97, " -vf yadif=0:-1:0,scale=\"-2:360\""},
         {6, 50, sd.arg("576")},
         {6, 29.97, sd.arg("480")},
         {6, 23.976, sd.arg("480")},

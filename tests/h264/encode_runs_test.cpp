@@ -262,6 +262,49 @@ TEST_F(H264RunTest, AnamorphicCamcorderPicturesFillTheHdFrames) {
     }
 }
 
+// How close the output is to the source deinterlaced first and then scaled
+// to the output's size, in dB of PSNR.
+static double psnrAgainstDeinterlacedSource(const QString &source, const QString &output, int width, int height) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-i"), output,
+             QStringLiteral("-filter_complex"),
+             QStringLiteral("[0]yadif=0:-1:0,scale=%1:%2[r];[r][1]psnr").arg(width).arg(height), QStringLiteral("-f"),
+             QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = log.indexOf(QStringLiteral("average:"));
+    return at < 0 ? 0.0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+// Shrinking the two fields of an interlaced picture together before
+// deinterlacing leaves stripes on everything that moves.
+TEST_F(H264RunTest, InterlacedFootageIsDeinterlacedBeforeTheMobileSizesShrinkIt) {
+    ClipSpec s = small(QStringLiteral("h264fields"));
+    s.width = 720;
+    s.height = 576;
+    s.rate = QStringLiteral("50");
+    s.extraVideoFilter = QStringLiteral("tinterlace=4"); // two moments per frame, 25 frames/s
+    s.interlaced = true;
+    s.container = QStringLiteral("ts");
+    const QString src = source(QStringLiteral("entrelacé.m2ts"), clip(s));
+    for (int size : {4, 5}) {
+        SCOPED_TRACE(size);
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        addRow(src, out + QStringLiteral("/mobile.avi"));
+        tab(2, size);
+        w->x264_modeQP->setValue(10);
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const VideoFacts f = facts(out + QStringLiteral("/mobile.mp4"));
+        ASSERT_EQ(f.height, size == 4 ? 320 : 360);
+        EXPECT_GT(psnrAgainstDeinterlacedSource(src, out + QStringLiteral("/mobile.mp4"), f.width, f.height), 42);
+    }
+}
+
 TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
     struct Case {
         int device;
