@@ -16,6 +16,10 @@ const QString kIpad = QStringLiteral(
     "-trellis 1 -me_range 16 ");
 const QString kIpadRate = QStringLiteral(" -bt 256k -maxrate 10000k -sc_threshold 40 -i_qfactor 0.71 -qdiff 4 -level 30");
 
+// Deinterlaces the frames the decoder marks as interlaced and passes the
+// others through untouched.
+const QString kFieldsFirst = QStringLiteral("yadif=0:-1:1");
+
 // The text before the extension of a plain path; the whole path when its
 // file name has no extension, so the output stays beside the destination.
 QString base(const QString &path) {
@@ -39,12 +43,13 @@ double number(const QString &text) {
 // picture's display aspect, not its pixel count: a camcorder's 1440x1080 or a
 // 16:9 DV picture fills 1280x720 instead of losing its top and bottom and
 // showing stretched. The SD frame keeps the source's pixel shape, as DV and
-// DVD frames do.
+// DVD frames do. Interlaced pictures (and only they) are deinterlaced before
+// they are scaled, which would otherwise blend their two fields.
 QString framed(const QString &w, const QString &h, bool squarePixels = true) {
     const QString scale = squarePixels
                               ? Quote(w + QStringLiteral(":round(") + w + QStringLiteral("/dar/2)*2")) + QStringLiteral(",setsar=1")
                               : Quote(w + QStringLiteral(":-2"));
-    return QStringLiteral(" -vf scale=") + scale + QStringLiteral(",crop=") +
+    return QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") + scale + QStringLiteral(",crop=") +
            Quote(w + QStringLiteral(":min(") + h + QStringLiteral("\\,ih)")) + QStringLiteral(",pad=") +
            Quote(w + QLatin1Char(':') + h + QStringLiteral(":0:(oh-ih)/2"));
 }
@@ -197,7 +202,7 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
         job.SizeFilter = framed(w, h);
         break;
     case 3:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(w + QStringLiteral(":-2"));
+        job.SizeFilter = QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") + Quote(w + QStringLiteral(":-2"));
         break;
     // The mobile sizes deinterlace first: shrinking both fields together
     // would blend them into stripes on everything that moves.

@@ -262,14 +262,14 @@ TEST_F(H264RunTest, AnamorphicCamcorderPicturesFillTheHdFrames) {
     }
 }
 
-// How close the output is to the source deinterlaced first and then scaled
-// to the output's size, in dB of PSNR.
-static double psnrAgainstDeinterlacedSource(const QString &source, const QString &output, int width, int height) {
+// How close the output is to the source put through `filter` (then scaled
+// to the output's size), in dB of PSNR.
+static double psnrAgainst(const QString &source, const QString &filter, const QString &output, int width, int height) {
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-i"), output,
              QStringLiteral("-filter_complex"),
-             QStringLiteral("[0]yadif=0:-1:0,scale=%1:%2[r];[r][1]psnr").arg(width).arg(height), QStringLiteral("-f"),
+             QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height), QStringLiteral("-f"),
              QStringLiteral("null"), QStringLiteral("-")});
     p.waitForFinished(60000);
     const QString log = QString::fromUtf8(p.readAllStandardError());
@@ -277,31 +277,50 @@ static double psnrAgainstDeinterlacedSource(const QString &source, const QString
     return at < 0 ? 0.0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
 }
 
-// Shrinking the two fields of an interlaced picture together before
-// deinterlacing leaves stripes on everything that moves.
-TEST_F(H264RunTest, InterlacedFootageIsDeinterlacedBeforeTheMobileSizesShrinkIt) {
+// Scaling the two fields of an interlaced picture together blends them into
+// stripes and double images on everything that moves: every size that scales
+// deinterlaces interlaced pictures first, and leaves progressive ones alone.
+TEST_F(H264RunTest, InterlacedFootageIsDeinterlacedBeforeItIsScaled) {
     ClipSpec s = small(QStringLiteral("h264fields"));
-    s.width = 720;
+    s.width = 1024; // 16:9 in square pixels: every size below scales it whole
     s.height = 576;
     s.rate = QStringLiteral("50");
     s.extraVideoFilter = QStringLiteral("tinterlace=4"); // two moments per frame, 25 frames/s
     s.interlaced = true;
     s.container = QStringLiteral("ts");
-    const QString src = source(QStringLiteral("entrelacé.m2ts"), clip(s));
-    for (int size : {4, 5}) {
-        SCOPED_TRACE(size);
+    const QString interlaced = source(QStringLiteral("entrelacé.m2ts"), clip(s));
+    ClipSpec p = small(QStringLiteral("h264progressive"));
+    p.width = 1024;
+    p.height = 576;
+    const QString progressive = source(QStringLiteral("progressif.mov"), clip(p));
+    struct Case {
+        QString source;
+        QString reference; // what the source should go through before scaling
+        int size;          // 3 "Libre sans marge", 4 "320p (Mobile)", 7 "720 (HD)"
+        int height;
+    };
+    const QString yadif = QStringLiteral("yadif=0:-1:0,");
+    const std::vector<Case> cases = {
+        {interlaced, yadif, 4, 320},
+        {interlaced, yadif, 3, 360},
+        {interlaced, yadif, 7, 720},
+        {progressive, QString(), 7, 720},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
         TestSupport::ScriptedDialogs dialogs;
         rows->DeleteAllRows();
-        addRow(src, out + QStringLiteral("/mobile.avi"));
-        tab(2, size);
+        addRow(c.source, out + QStringLiteral("/sortie.avi"));
+        tab(2, c.size);
         w->x264_modeQP->setValue(10);
 
         w->BevelButton15_Action();
 
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-        const VideoFacts f = facts(out + QStringLiteral("/mobile.mp4"));
-        ASSERT_EQ(f.height, size == 4 ? 320 : 360);
-        EXPECT_GT(psnrAgainstDeinterlacedSource(src, out + QStringLiteral("/mobile.mp4"), f.width, f.height), 42);
+        const QString output = out + QStringLiteral("/sortie.mp4");
+        const VideoFacts f = facts(output);
+        ASSERT_EQ(f.height, c.height);
+        EXPECT_GT(psnrAgainst(c.source, c.reference, output, f.width, f.height), 42);
     }
 }
 
