@@ -16,6 +16,10 @@ const QString kIpad = QStringLiteral(
     "-trellis 1 -me_range 16 ");
 const QString kIpadRate = QStringLiteral(" -bt 256k -maxrate 10000k -sc_threshold 40 -i_qfactor 0.71 -qdiff 4 -level 30");
 
+// Deinterlaces the frames the decoder marks as interlaced and passes the
+// others through untouched.
+const QString kFieldsFirst = QStringLiteral("yadif=0:-1:1");
+
 // The text before the extension of a plain path; the whole path when its
 // file name has no extension, so the output stays beside the destination.
 QString base(const QString &path) {
@@ -35,9 +39,17 @@ double number(const QString &text) {
 }
 
 // A framed size: scaled to the width, cropped to the height at most, padded
-// to exactly width x height.
-QString framed(const QString &w, const QString &h) {
-    return QStringLiteral(" -vf scale=") + Quote(w + QStringLiteral(":-2")) + QStringLiteral(",crop=") +
+// to exactly width x height. A square-pixel frame takes its height from the
+// picture's display aspect, not its pixel count: a camcorder's 1440x1080 or a
+// 16:9 DV picture fills 1280x720 instead of losing its top and bottom and
+// showing stretched. The SD frame keeps the source's pixel shape, as DV and
+// DVD frames do. Interlaced pictures (and only they) are deinterlaced before
+// they are scaled, which would otherwise blend their two fields.
+QString framed(const QString &w, const QString &h, bool squarePixels = true) {
+    const QString scale = squarePixels
+                              ? Quote(w + QStringLiteral(":round(") + w + QStringLiteral("/dar/2)*2")) + QStringLiteral(",setsar=1")
+                              : Quote(w + QStringLiteral(":-2"));
+    return QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") + scale + QStringLiteral(",crop=") +
            Quote(w + QStringLiteral(":min(") + h + QStringLiteral("\\,ih)")) + QStringLiteral(",pad=") +
            Quote(w + QLatin1Char(':') + h + QStringLiteral(":0:(oh-ih)/2"));
 }
@@ -190,18 +202,20 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
         job.SizeFilter = framed(w, h);
         break;
     case 3:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(w + QStringLiteral(":-2"));
+        job.SizeFilter = QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") + Quote(w + QStringLiteral(":-2"));
         break;
+    // The mobile sizes deinterlace first: shrinking both fields together
+    // would blend them into stripes on everything that moves.
     case 4:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(QStringLiteral("-2:320")) + QStringLiteral(",yadif=0:-1:0");
+        job.SizeFilter = QStringLiteral(" -vf yadif=0:-1:0,scale=") + Quote(QStringLiteral("-2:320"));
         break;
     case 5:
-        job.SizeFilter = QStringLiteral(" -vf scale=") + Quote(QStringLiteral("-2:360")) + QStringLiteral(",yadif=0:-1:0");
+        job.SizeFilter = QStringLiteral(" -vf yadif=0:-1:0,scale=") + Quote(QStringLiteral("-2:360"));
         break;
     case 6:
         job.SizeFilter = job.GopOptions == QLatin1String(" -g 250 -keyint_min 25")
-                             ? framed(QStringLiteral("720"), QStringLiteral("576"))
-                             : framed(QStringLiteral("720"), QStringLiteral("480"));
+                             ? framed(QStringLiteral("720"), QStringLiteral("576"), false)
+                             : framed(QStringLiteral("720"), QStringLiteral("480"), false);
         break;
     case 7:
         job.SizeFilter = framed(QStringLiteral("1280"), QStringLiteral("720"));

@@ -13,7 +13,7 @@ namespace {
 const QString FF = QStringLiteral("\"/prog/ffmpeg\"");
 const QString IN = QStringLiteral(" -threads 0 -y -i \"/v/a b/src.mov\"");
 const QString AAC = QStringLiteral(" -strict experimental -c:a aac -ar 44100 -b:a 64k -ac 2 -cutoff 15000 -profile:a aac_low");
-const QString MOBILE = QStringLiteral(" -vf scale=\"-2:320\",yadif=0:-1:0");
+const QString MOBILE = QStringLiteral(" -vf yadif=0:-1:0,scale=\"-2:320\"");
 const QString LOG = QStringLiteral(" -passlogfile \"/out/clip.log\" \"/out/clip.mp4\"");
 
 H264Row row(double fps = 25) {
@@ -173,7 +173,9 @@ TEST(H264Commands, DevicePresets) {
 }
 
 TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
-    const QString framed = QStringLiteral(" -vf scale=\"%1:-2\",crop=\"%1:min(%2\\\\,ih)\",pad=\"%1:%2:0:(oh-ih)/2\"");
+    const QString framed = QStringLiteral(" -vf yadif=0:-1:1,scale=\"%1:round(%1/dar/2)*2\",setsar=1,crop=\"%1:min(%2\\\\,ih)\",pad=\"%1:%2:0:(oh-ih)/2\"");
+    // The SD frame keeps the source's pixel shape.
+    const QString sd = QStringLiteral(" -vf yadif=0:-1:1,scale=\"720:-2\",crop=\"720:min(%1\\\\,ih)\",pad=\"720:%1:0:(oh-ih)/2\"");
     struct Case {
         int size;
         double fps;
@@ -182,12 +184,12 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
     const std::vector<Case> cases = {
         {0, 25, ""},
         {2, 25, framed.arg("640", "480")},
-        {3, 25, " -vf scale=\"640:-2\""},
+        {3, 25, " -vf yadif=0:-1:1,scale=\"640:-2\""},
         {4, 25, MOBILE},
-        {5, 29.97, " -vf scale=\"-2:360\",yadif=0:-1:0"},
-        {6, 50, framed.arg("720", "576")},
-        {6, 29.97, framed.arg("720", "480")},
-        {6, 23.976, framed.arg("720", "480")},
+        {5, 29.97, " -vf yadif=0:-1:0,scale=\"-2:360\""},
+        {6, 50, sd.arg("576")},
+        {6, 29.97, sd.arg("480")},
+        {6, 23.976, sd.arg("480")},
         {7, 25, framed.arg("1280", "720")},
         {8, 25, framed.arg("1920", "1080")},
         {9, 25, ""},
@@ -207,7 +209,7 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
     H264Settings s = H264Settings::Defaults();
     s.x264_dimension.index = 3;
     s.x264_dimension_h = QStringLiteral("zz");
-    EXPECT_EQ(build(s).job.SizeFilter, QStringLiteral(" -vf scale=\"640:-2\""));
+    EXPECT_EQ(build(s).job.SizeFilter, QStringLiteral(" -vf yadif=0:-1:1,scale=\"640:-2\""));
 }
 
 TEST(H264Commands, SourcePersonnaliseeTakesTheRowsOwnFilterChain) {

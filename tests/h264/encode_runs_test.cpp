@@ -40,6 +40,7 @@ struct VideoFacts {
     int level = 0;
     int width = 0, height = 0;
     QString rate;
+    QString sar; // of the first video stream
     qint64 bitRate = 0; // of the whole file, bit/s
     QString audioCodec;
     int audioStreams = 0;
@@ -49,7 +50,7 @@ VideoFacts facts(const QString &path) {
     QProcess p;
     p.start(QStringLiteral("ffprobe"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=codec_type,codec_name,profile,level,width,height,avg_frame_rate:format=bit_rate"),
+             QStringLiteral("stream=codec_type,codec_name,profile,level,width,height,avg_frame_rate,sample_aspect_ratio:format=bit_rate"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     p.waitForFinished(30000);
     const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -70,6 +71,7 @@ VideoFacts facts(const QString &path) {
             f.width = st.value(QStringLiteral("width")).toInt();
             f.height = st.value(QStringLiteral("height")).toInt();
             f.rate = st.value(QStringLiteral("avg_frame_rate")).toString();
+            f.sar = st.value(QStringLiteral("sample_aspect_ratio")).toString();
         }
     }
     return f;
@@ -221,6 +223,105 @@ TEST_F(H264RunTest, CamcorderShapesGiveEvenMobileSizes) {
     EXPECT_EQ(b.height, 320);
     EXPECT_EQ(b.width % 2, 0);
     EXPECT_EQ(b.rate, QStringLiteral("30000/1001"));
+}
+
+// Camcorder pixels are not square: a 16:9 HDV or DV picture must fill the
+// HD frames, not lose its top and bottom and show stretched.
+TEST_F(H264RunTest, AnamorphicCamcorderPicturesFillTheHdFrames) {
+    struct Case {
+        QString name;
+        int width, height;
+        QString sar;
+        int size; // 7 "720 (HD)", 8 "1080 (HD)"
+        int outWidth, outHeight;
+    };
+    const std::vector<Case> cases = {
+        {"hdv", 1440, 1080, "4/3", 7, 1280, 720},
+        {"dv169", 720, 576, "64/45", 7, 1280, 720},
+        {"hdv1080", 1440, 1080, "4/3", 8, 1920, 1080},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        ClipSpec s = small(QStringLiteral("h264") + c.name);
+        s.width = c.width;
+        s.height = c.height;
+        s.extraVideoFilter = QStringLiteral("setsar=") + c.sar;
+        addRow(source(c.name + QStringLiteral(".mov"), clip(s)), out + QLatin1Char('/') + c.name + QStringLiteral(".avi"));
+        tab(2, c.size);
+        w->x264_modeQP->setValue(35);
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const VideoFacts f = facts(out + QLatin1Char('/') + c.name + QStringLiteral(".mp4"));
+        EXPECT_EQ(f.width, c.outWidth);
+        EXPECT_EQ(f.height, c.outHeight);
+        EXPECT_EQ(f.sar, QStringLiteral("1:1"));
+    }
+}
+
+// How close the output is to the source put through `filter` (then scaled
+// to the output's size), in dB of PSNR.
+static double psnrAgainst(const QString &source, const QString &filter, const QString &output, int width, int height) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-i"), output,
+             QStringLiteral("-filter_complex"),
+             QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height), QStringLiteral("-f"),
+             QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = log.indexOf(QStringLiteral("average:"));
+    return at < 0 ? 0.0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+// Scaling the two fields of an interlaced picture together blends them into
+// stripes and double images on everything that moves: every size that scales
+// deinterlaces interlaced pictures first, and leaves progressive ones alone.
+TEST_F(H264RunTest, InterlacedFootageIsDeinterlacedBeforeItIsScaled) {
+    ClipSpec s = small(QStringLiteral("h264fields"));
+    s.width = 1024; // 16:9 in square pixels: every size below scales it whole
+    s.height = 576;
+    s.rate = QStringLiteral("50");
+    s.extraVideoFilter = QStringLiteral("tinterlace=4"); // two moments per frame, 25 frames/s
+    s.interlaced = true;
+    s.container = QStringLiteral("ts");
+    const QString interlaced = source(QStringLiteral("entrelacé.m2ts"), clip(s));
+    ClipSpec p = small(QStringLiteral("h264progressive"));
+    p.width = 1024;
+    p.height = 576;
+    const QString progressive = source(QStringLiteral("progressif.mov"), clip(p));
+    struct Case {
+        QString source;
+        QString reference; // what the source should go through before scaling
+        int size;          // 3 "Libre sans marge", 4 "320p (Mobile)", 7 "720 (HD)"
+        int height;
+    };
+    const QString yadif = QStringLiteral("yadif=0:-1:0,");
+    const std::vector<Case> cases = {
+        {interlaced, yadif, 4, 320},
+        {interlaced, yadif, 3, 360},
+        {interlaced, yadif, 7, 720},
+        {progressive, QString(), 7, 720},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        addRow(c.source, out + QStringLiteral("/sortie.avi"));
+        tab(2, c.size);
+        w->x264_modeQP->setValue(10);
+
+        w->BevelButton15_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const QString output = out + QStringLiteral("/sortie.mp4");
+        const VideoFacts f = facts(output);
+        ASSERT_EQ(f.height, c.height);
+        EXPECT_GT(psnrAgainst(c.source, c.reference, output, f.width, f.height), 42);
+    }
 }
 
 TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
