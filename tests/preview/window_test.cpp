@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QAction>
 #include <QSlider>
 #include <QTimer>
@@ -420,4 +421,45 @@ TEST_F(PreviewWindowTest, EditerOpensTheWindowModallyOnTheSelectedRow) {
     TestSupport::CloseWhenShown<preview>(&shown);
     w->ListBox1_ContextualMenuAction(editer);
     EXPECT_EQ(shown, 2);
+}
+
+// A phone clip stored lying on its side: its fast preview is a portrait picture
+// whose width (360) is no multiple of the scaler's block, painted frame after
+// frame; a pad ffmpeg refuses on it then makes no clip, and the window stays.
+TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
+    TestSupport::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.name = QStringLiteral("phone_flat");
+    const QString flat = TestSupport::makeClip(spec);
+    const QString phone = home().path(QStringLiteral("phone.mp4"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), flat,
+                                 QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                                 QStringLiteral("rotate=90"), phone}),
+              0);
+    addRow(phone);
+    Module1::mode_preview = 5;
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->width(), 360);
+    EXPECT_EQ(p.Sequence->movie()->height(), 640);
+    for (int value : {1, 12, 25}) {
+        p.Slider1->setValue(value);
+        EXPECT_FALSE(p.frames->grab().toImage().isNull()) << value;
+    }
+    // The record keeps the stored size (640 x 360): the pad is smaller than the picture.
+    p.crop_left->setText(QStringLiteral("16"));
+    p.crop_top->setText(QStringLiteral("16"));
+    p.PADMode->setChecked(true);
+    p.frames_DoubleClick();
+    EXPECT_FALSE(p.Sequence);
+    EXPECT_FALSE(QFileInfo::exists(p.activefile));
+    EXPECT_FALSE(p.frames->grab().toImage().isNull());
+    p.PADMode->setChecked(false);
+    p.frames_DoubleClick();
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->width(), 360 - 16);
 }
