@@ -121,6 +121,8 @@ void preview::Maj_video() {
     // The fast preview shows the current settings: a former one never stays.
     const Module1::PreviewResult result = Module1::MakePreviewMovie(making, run, Module1::PreviewOld::Delete);
     const bool made = result.made();
+    if (made && m_opened)
+        m_madeHere = true;
     if (commands.withProgress && !commands.movie.isEmpty())
         Module1::trace(QStringLiteral("Maj_video()-> ") + commands.movie);
     if (result.kind == Module1::PreviewResult::Stopped)

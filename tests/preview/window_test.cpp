@@ -13,6 +13,7 @@
 #include "preview/preview.h"
 #include "preview/previewfolder.h"
 #include "preview/updownarrows.h"
+#include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
@@ -462,4 +463,39 @@ TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
     p.frames_DoubleClick();
     ASSERT_TRUE(p.Sequence);
     EXPECT_EQ(p.Sequence->movie()->width(), 360 - 16);
+}
+
+// Settings tried and dropped ("Annuler", Escape) leave no clip showing them;
+// the clip made at the next opening shows what the row keeps (here a flip).
+TEST_F(PreviewWindowTest, DroppedSettingsLeaveNoClipAndTheNextOneShowsTheRow) {
+    Module1::Infofile kept;
+    kept.FlipHorizontal = true;
+    const QString source = clip();
+    addRow(source, kept);
+    Module1::mode_preview = 5;
+    // Frame 1 of the clip against the source's: its left edge is the source's right one.
+    const auto flippedOfSource = [&source](preview &p) {
+        QtKit::Movie original(source);
+        const QImage a = original.posterFrame();
+        const QImage b = p.Sequence->movie()->posterFrame();
+        const int y = a.height() * 3 / 4; // below the moving line
+        const auto near = [](QRgb x, QRgb y) {
+            return std::abs(qRed(x) - qRed(y)) + std::abs(qGreen(x) - qGreen(y)) + std::abs(qBlue(x) - qBlue(y)) < 60;
+        };
+        return near(b.pixel(4, y), a.pixel(a.width() - 5, y)) && !near(b.pixel(4, y), a.pixel(4, y));
+    };
+    const std::function<void(preview &)> drops[] = {[](preview &p) { p.BevelButton3->click(); },
+                                                    [](preview &p) { p.reject(); }};
+    for (const auto &drop : drops) {
+        preview p(w->ListBox1);
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_EQ(p.TextField1->text(), QStringLiteral("-vf hflip"));
+        EXPECT_TRUE(flippedOfSource(p));
+        p.hFlip->setChecked(false);
+        p.frames_DoubleClick();
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_FALSE(flippedOfSource(p));
+        drop(p);
+        EXPECT_FALSE(QFileInfo::exists(p.activefile));
+    }
 }
