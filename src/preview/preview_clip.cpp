@@ -145,6 +145,10 @@ void preview::setControlsEnabled(bool enabled) {
 
 RunOutcome preview::ViewProgress(const QString &command, int expected) {
     m_making = true;
+    // The clip an opening makes (the whole of a long film, maybe) is made in
+    // the shown window: its bar is seen and Escape can stop it.
+    if (!isVisible())
+        show();
     setControlsEnabled(false);
     RunOutcome outcome;
     if (isunload) // stopped while the controls went off

@@ -10,6 +10,7 @@
 #include "framework/seams.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
+#include "medialist/rowwindows.h"
 #include "preview/preview.h"
 #include "preview/previewfolder.h"
 #include "preview/updownarrows.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QAction>
 #include <QSlider>
 #include <QTimer>
@@ -498,4 +500,31 @@ TEST_F(PreviewWindowTest, DroppedSettingsLeaveNoClipAndTheNextOneShowsTheRow) {
         drop(p);
         EXPECT_FALSE(QFileInfo::exists(p.activefile));
     }
+}
+
+// A row whose clip must be made at opening (the whole film in mode "Tout") gets
+// it made in the shown window, bar in sight; Escape then stops it and the
+// window stays closed, leaving no clip.
+TEST_F(PreviewWindowTest, TheOpeningClipIsMadeInTheShownWindowAndEscapeLeavesIt) {
+    addRow(clip());
+    Module1::mode_preview = 0;
+    int shown = 0;
+    bool barSeen = false;
+    QString clipPath;
+    TestSupport::WhenModal([&](QWidget *window) {
+        auto *p = qobject_cast<preview *>(window);
+        if (!p)
+            return false;
+        ++shown;
+        barSeen = p->Pbar->isVisible() && p->isMaking();
+        clipPath = p->activefile;
+        p->reject();
+        return true;
+    });
+    EXPECT_TRUE(Module1::ShowPreviewWindow(w->ListBox1));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(barSeen);
+    EXPECT_FALSE(clipPath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(clipPath));
+    EXPECT_TRUE(w->ListBox1->isEnabled());
 }
