@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -430,6 +431,8 @@ TEST_F(PreviewWindowTest, EditerOpensTheWindowModallyOnTheSelectedRow) {
 // whose width (360) is no multiple of the scaler's block, painted frame after
 // frame; a pad ffmpeg refuses on it then makes no clip, and the window stays.
 TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
+    // Pictures on the heap, where the allocator notices a write past one when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     TestSupport::ClipSpec spec;
     spec.width = 640;
     spec.height = 360;
