@@ -25,7 +25,9 @@ bool ShowPreviewWindow(JobListView *list) {
         return false;
     putAwayMainMovie();
     preview window(list, list->window());
-    window.exec();
+    // Escape while the window made its first clip: the user left it.
+    if (!window.isunload)
+        window.exec();
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -79,8 +80,12 @@ preview::preview(JobListView *list, QWidget *parent) : QDialog(parent), m_list(l
     Modulo = Module1::PreviewModulo(Module1::Open_Prefs(QStringLiteral("modulo")));
     activefile = guid.isEmpty() ? QString() : FastPreviewPathNow();
     isLoad = false;
-    if (!guid.isEmpty())
+    if (!guid.isEmpty()) {
+        // A clip made now shows the row's stored settings, not a bare picture.
+        Maj_vf(false);
         update();
+    }
+    m_opened = true;
 }
 
 preview::~preview() {
@@ -273,13 +278,28 @@ void preview::BevelButton2_Action() {
 
 void preview::BevelButton3_Action() {
     isunload = true;
+    dropUnkeptClip();
     QDialog::reject();
 }
 
 void preview::reject() {
     // Escape or the close box: a clip being made is stopped and thrown away.
     stopMaking();
+    dropUnkeptClip();
     QDialog::reject();
+}
+
+void preview::dropUnkeptClip() {
+    // A clip made here shows settings the row does not keep: the next opening
+    // makes one from what the row holds.
+    if (!m_madeHere)
+        return;
+    if (Sequence) {
+        Sequence->stop();
+        Sequence.reset();
+    }
+    QFile::remove(activefile);
+    m_madeHere = false;
 }
 
 void preview::closeEvent(QCloseEvent *event) {

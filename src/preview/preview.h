@@ -145,10 +145,13 @@ private:
     QString FastPreviewPathNow() const;
     void setControlsEnabled(bool enabled);
     void stopMaking();
+    void dropUnkeptClip();
 
     JobListView *m_list = nullptr;
     QString m_rowGuid;        // the row written back by "Modifier"
     bool m_making = false;
+    bool m_opened = false;   // the constructor has ended
+    bool m_madeHere = false; // a clip was made after the opening, from unsaved settings
     int m_updateDepth = 0;
     bool m_madeInUpdate = false;
     std::unique_ptr<Module1::PreviewProgress> m_progress;

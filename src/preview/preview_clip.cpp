@@ -121,6 +121,8 @@ void preview::Maj_video() {
     // The fast preview shows the current settings: a former one never stays.
     const Module1::PreviewResult result = Module1::MakePreviewMovie(making, run, Module1::PreviewOld::Delete);
     const bool made = result.made();
+    if (made && m_opened)
+        m_madeHere = true;
     if (commands.withProgress && !commands.movie.isEmpty())
         Module1::trace(QStringLiteral("Maj_video()-> ") + commands.movie);
     if (result.kind == Module1::PreviewResult::Stopped)
@@ -143,6 +145,10 @@ void preview::setControlsEnabled(bool enabled) {
 
 RunOutcome preview::ViewProgress(const QString &command, int expected) {
     m_making = true;
+    // The clip an opening makes (the whole of a long film, maybe) is made in
+    // the shown window: its bar is seen and Escape can stop it.
+    if (!isVisible())
+        show();
     setControlsEnabled(false);
     RunOutcome outcome;
     if (isunload) // stopped while the controls went off

@@ -3,6 +3,8 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/mem.h>
+#include <libavutil/macros.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -74,9 +76,18 @@ QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
         sws_setColorspaceDetails(m_sws, sws_getCoefficients(space), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
 
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
+    // The scaler's vector code writes whole blocks of pixels, so a line whose
+    // width is no multiple of the block (a portrait 1080) runs past its end:
+    // each line, the last one too, gets room to spare.
+    const int stride = FFALIGN(size.width() * 4, 64) + 64;
+    auto *buffer = static_cast<uchar *>(av_malloc(size_t(stride) * size.height() + 64));
+    if (!buffer)
         return QImage();
+    QImage image(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, av_free, buffer);
+    if (image.isNull()) {
+        av_free(buffer);
+        return QImage();
+    }
     uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
     if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)

@@ -10,9 +10,11 @@
 #include "framework/seams.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
+#include "medialist/rowwindows.h"
 #include "preview/preview.h"
 #include "preview/previewfolder.h"
 #include "preview/updownarrows.h"
+#include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 #include "support/appfixture.h"
 #include "support/clips.h"
@@ -27,12 +29,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
 #include <QAction>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace {
 
@@ -420,4 +425,109 @@ TEST_F(PreviewWindowTest, EditerOpensTheWindowModallyOnTheSelectedRow) {
     TestSupport::CloseWhenShown<preview>(&shown);
     w->ListBox1_ContextualMenuAction(editer);
     EXPECT_EQ(shown, 2);
+}
+
+// A phone clip stored lying on its side: its fast preview is a portrait picture
+// whose width (360) is no multiple of the scaler's block, painted frame after
+// frame; a pad ffmpeg refuses on it then makes no clip, and the window stays.
+TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
+    // Pictures on the heap, where the allocator notices a write past one when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    TestSupport::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.name = QStringLiteral("phone_flat");
+    const QString flat = TestSupport::makeClip(spec);
+    const QString phone = home().path(QStringLiteral("phone.mp4"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), flat,
+                                 QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                                 QStringLiteral("rotate=90"), phone}),
+              0);
+    addRow(phone);
+    Module1::mode_preview = 5;
+    preview p(w->ListBox1);
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->width(), 360);
+    EXPECT_EQ(p.Sequence->movie()->height(), 640);
+    for (int value : {1, 12, 25}) {
+        p.Slider1->setValue(value);
+        EXPECT_FALSE(p.frames->grab().toImage().isNull()) << value;
+    }
+    // The record keeps the stored size (640 x 360): the pad is smaller than the picture.
+    p.crop_left->setText(QStringLiteral("16"));
+    p.crop_top->setText(QStringLiteral("16"));
+    p.PADMode->setChecked(true);
+    p.frames_DoubleClick();
+    EXPECT_FALSE(p.Sequence);
+    EXPECT_FALSE(QFileInfo::exists(p.activefile));
+    EXPECT_FALSE(p.frames->grab().toImage().isNull());
+    p.PADMode->setChecked(false);
+    p.frames_DoubleClick();
+    ASSERT_TRUE(p.Sequence);
+    EXPECT_EQ(p.Sequence->movie()->width(), 360 - 16);
+}
+
+// Settings tried and dropped ("Annuler", Escape) leave no clip showing them;
+// the clip made at the next opening shows what the row keeps (here a flip).
+TEST_F(PreviewWindowTest, DroppedSettingsLeaveNoClipAndTheNextOneShowsTheRow) {
+    Module1::Infofile kept;
+    kept.FlipHorizontal = true;
+    const QString source = clip();
+    addRow(source, kept);
+    Module1::mode_preview = 5;
+    // Frame 1 of the clip against the source's: its left edge is the source's right one.
+    const auto flippedOfSource = [&source](preview &p) {
+        QtKit::Movie original(source);
+        const QImage a = original.posterFrame();
+        const QImage b = p.Sequence->movie()->posterFrame();
+        const int y = a.height() * 3 / 4; // below the moving line
+        const auto near = [](QRgb x, QRgb y) {
+            return std::abs(qRed(x) - qRed(y)) + std::abs(qGreen(x) - qGreen(y)) + std::abs(qBlue(x) - qBlue(y)) < 60;
+        };
+        return near(b.pixel(4, y), a.pixel(a.width() - 5, y)) && !near(b.pixel(4, y), a.pixel(4, y));
+    };
+    const std::function<void(preview &)> drops[] = {[](preview &p) { p.BevelButton3->click(); },
+                                                    [](preview &p) { p.reject(); }};
+    for (const auto &drop : drops) {
+        preview p(w->ListBox1);
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_EQ(p.TextField1->text(), QStringLiteral("-vf hflip"));
+        EXPECT_TRUE(flippedOfSource(p));
+        p.hFlip->setChecked(false);
+        p.frames_DoubleClick();
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_FALSE(flippedOfSource(p));
+        drop(p);
+        EXPECT_FALSE(QFileInfo::exists(p.activefile));
+    }
+}
+
+// A row whose clip must be made at opening (the whole film in mode "Tout") gets
+// it made in the shown window, bar in sight; Escape then stops it and the
+// window stays closed, leaving no clip.
+TEST_F(PreviewWindowTest, TheOpeningClipIsMadeInTheShownWindowAndEscapeLeavesIt) {
+    addRow(clip());
+    Module1::mode_preview = 0;
+    int shown = 0;
+    bool barSeen = false;
+    QString clipPath;
+    TestSupport::WhenModal([&](QWidget *window) {
+        auto *p = qobject_cast<preview *>(window);
+        if (!p)
+            return false;
+        ++shown;
+        barSeen = p->Pbar->isVisible() && p->isMaking();
+        clipPath = p->activefile;
+        p->reject();
+        return true;
+    });
+    EXPECT_TRUE(Module1::ShowPreviewWindow(w->ListBox1));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(barSeen);
+    EXPECT_FALSE(clipPath.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(clipPath));
+    EXPECT_TRUE(w->ListBox1->isEnabled());
 }
