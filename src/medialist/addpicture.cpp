@@ -136,11 +136,14 @@ MadeRow MakeRow(const QString &shellPath) {
 
     MadeRow made;
     QImage thumbnail;
+    QSize upright;
     if (quick) {
         thumbnail = CrossedBox(ThumbnailWidth(ratio));
     } else {
         QtKit::Movie movie(posixPath);
         made.opensAsMovie = movie.isValid();
+        if (made.opensAsMovie)
+            upright = movie.size();
         // The thumbnail has the aspect the picture is seen at: a portrait
         // phone video is taller than wide, whatever its coded size.
         const int width =
@@ -174,6 +177,7 @@ MadeRow MakeRow(const QString &shellPath) {
 
     row.RowGuid = guid;
     row.Info = MakeInfofile(guid, row.MediaSummary, row.AudioStreams, row.SubtitleStreams, row.VideoStreams);
+    TurnToUpright(row.Info, upright);
     row.CutRanges.clear();
     made.durationSeconds = static_cast<qint64>(MediaSummary::Number(row.MediaSummary, MediaSummary::DurationMs) / 1000);
     return made;

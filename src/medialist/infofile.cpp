@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 namespace Module1 {
 
@@ -176,6 +177,18 @@ Infofile MakeInfofile(const QString &guid, const QString &mediaSummary,
     r.VideoLastIndex = static_cast<int32_t>(videoStreams.size()) - 1;
     r.VideoStream = 0;
     return r;
+}
+
+void TurnToUpright(Infofile &info, QSize upright) {
+    if (info.SourceWidth == info.SourceHeight || upright.width() != info.SourceHeight ||
+        upright.height() != info.SourceWidth)
+        return;
+    std::swap(info.SourceWidth, info.SourceHeight);
+    std::swap(info.TargetWidth, info.TargetHeight);
+    if (info.PixelAspect > 0)
+        info.PixelAspect = 1.0 / info.PixelAspect;
+    if (info.DisplayAspect > 0)
+        info.DisplayAspect = 1.0 / info.DisplayAspect;
 }
 
 } // namespace Module1

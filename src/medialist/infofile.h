@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -63,6 +64,12 @@ struct Infofile {
 
     bool operator==(const Infofile &) const = default;
 };
+
+// A record read from a movie seen upright at `upright`: when that is the
+// stored picture turned a quarter (a portrait phone video), its sizes and
+// aspects are turned too, so crops, pads and sizes apply to the picture
+// ffmpeg turns upright before any filter.
+void TurnToUpright(Infofile &info, QSize upright);
 
 // The record of a new row, from its media summary and stream lists: the
 // source size, aspects, duration and frame rate read from the summary, the

@@ -12,6 +12,9 @@ inline void PrintTo(const QString &text, std::ostream *os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+#include <QSize>
+#include <vector>
+
 using Module1::Infofile;
 
 namespace {
@@ -223,6 +226,32 @@ TEST(MakeInfofile, FillsTheRecordOfANewRow) {
     EXPECT_EQ(r.SubtitleStreamID, 4);
     EXPECT_EQ(r.VideoLastIndex, 0);
     EXPECT_EQ(r.VideoStream, 0);
+}
+
+// Only a quarter turn of the stored picture turns the record; a square
+// picture, a half turn or a size that matches neither way leaves it alone.
+TEST(MakeInfofile, TurnToUprightTurnsOnlyAQuarterTurnedRecord) {
+    struct Case {
+        QSize stored, upright, expected;
+    };
+    const std::vector<Case> cases = {
+        {{1920, 1080}, {1080, 1920}, {1080, 1920}},
+        {{1920, 1080}, {1920, 1080}, {1920, 1080}},
+        {{720, 720}, {720, 720}, {720, 720}},
+        {{1920, 1080}, {}, {1920, 1080}},
+        {{720, 576}, {1024, 576}, {720, 576}},
+    };
+    for (const Case &c : cases) {
+        Infofile r;
+        r.SourceWidth = r.TargetWidth = c.stored.width();
+        r.SourceHeight = r.TargetHeight = c.stored.height();
+        r.PixelAspect = 1.0;
+        r.DisplayAspect = double(c.stored.width()) / c.stored.height();
+        Module1::TurnToUpright(r, c.upright);
+        EXPECT_EQ(QSize(r.SourceWidth, r.SourceHeight), c.expected) << c.upright.width();
+        EXPECT_EQ(QSize(r.TargetWidth, r.TargetHeight), c.expected) << c.upright.width();
+        EXPECT_DOUBLE_EQ(r.DisplayAspect, double(c.expected.width()) / c.expected.height());
+    }
 }
 
 TEST(MakeInfofile, ShortAndShiftedSummaries) {

@@ -1,6 +1,7 @@
 #include "joblistfixture.h"
 
 #include "app/windowthread.h"
+#include "engine/make_ffmpeg.h"
 #include "medialist/addpicture.h"
 #include "medialist/mediasummary.h"
 #include "medialist/thumbnail.h"
@@ -132,6 +133,30 @@ TEST_F(JobListTest, ThumbnailOfATurnedVideoIsUpright) {
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(rows()->Thumbnail(r).size(), QSize(widths[r], 64)) << "import, row " << r;
         rows()->SetThumbnail(r, QImage());
+    }
+    // The record holds the upright picture too, so the row's crop and pad
+    // fit the picture ffmpeg turns before its filters.
+    for (int r = 0; r < 3; ++r) {
+        const Module1::Infofile info = rows()->Info(r);
+        const QSize expected = r == 1 ? QSize(320, 180) : QSize(180, 320);
+        EXPECT_EQ(QSize(info.SourceWidth, info.SourceHeight), expected) << "row " << r;
+        EXPECT_EQ(QSize(info.TargetWidth, info.TargetHeight), expected) << "row " << r;
+        EXPECT_EQ(info.DisplayAspect < 1, r != 1) << "row " << r;
+    }
+    {
+        Module1::Infofile info = rows()->Info(0);
+        info.CropLeft = info.CropRight = 16;
+        info.PadMode = true;
+        const QString out = films + QStringLiteral("/padded.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", films + QStringLiteral("/turned90.mp4"),
+                                                "-vf", Module1::Make_VF(info).mid(4), out});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const TestSupport::ProbeInfo made = TestSupport::probe(out);
+        ASSERT_TRUE(made.first(QStringLiteral("video")));
+        EXPECT_EQ(QSize(made.first(QStringLiteral("video"))->width, made.first(QStringLiteral("video"))->height),
+                  QSize(180, 320));
     }
     ASSERT_TRUE(w->StartThread1());
     finishRefresh(w);
