@@ -163,6 +163,11 @@ void Cutwnd::buildControls() {
     setTabOrder(Listbox1, BevelButton6);
     setTabOrder(BevelButton6, TextField4);
 
+    for (QWidget *control : {static_cast<QWidget *>(BevelButton1), static_cast<QWidget *>(Slider1),
+                             static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2),
+                             static_cast<QWidget *>(Listbox1), static_cast<QWidget *>(BevelButton6)})
+        control->installEventFilter(this);
+
     connect(BevelButton1, &QPushButton::clicked, this, &Cutwnd::BevelButton1_Action);
     connect(Slider1, &QSlider::valueChanged, this, &Cutwnd::Slider1_ValueChanged);
     connect(BevelButton2, &QToolButton::clicked, this, &Cutwnd::BevelButton2_Action);
@@ -439,9 +444,23 @@ void Cutwnd::mousePressEvent(QMouseEvent *event) {
 }
 
 bool Cutwnd::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == TextField4 && event->type() == QEvent::FocusOut)
-        TextField4_LostFocus();
-    else if (watched != TextField4 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == TextField4) {
+        if (event->type() == QEvent::FocusOut)
+            TextField4_LostFocus();
+    } else if (event->type() == QEvent::KeyPress) {
+        // The slider, the buttons and the read-only fields would take the
+        // arrows for themselves (a whole second, or the next button): here
+        // they step the movie, wherever the focus is but in the time entry.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            keyPressEvent(static_cast<QKeyEvent *>(event));
+            return true;
+        default: break;
+        }
+    } else if (watched == Canvas1 && event->type() == QEvent::MouseButtonPress) {
         Event_MouseDown();
         return true;
     }

@@ -440,6 +440,23 @@ TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
         EXPECT_EQ(cut->TextField4->text(),
                   Module1::s2videotime(double(cut->mMoviePlayer->currentTime()) / cut->mMoviePlayer->timeScale()));
     }
+    // The arrows step frames wherever the focus is but in the time entry:
+    // the slider would take them for whole seconds, a button for a move to
+    // the next button.
+    const QList<QWidget *> focused{cut->Slider1, cut->BevelButton1, cut->BevelButton6, cut->TextField1,
+                                   cut->TextField2};
+    for (QWidget *control : focused) {
+        const int before = frameOf(*cut);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(control, &right);
+        EXPECT_EQ(frameOf(*cut), before + 1) << control->objectName().toStdString();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(control, &up);
+        EXPECT_EQ(frameOf(*cut), before + 11) << control->objectName().toStdString();
+        cut->BevelButton7_Action();
+    }
+    EXPECT_EQ(cut->Slider1->value(), 0);
+
     // The slider lands on whole seconds.
     cut->Slider1->setValue(2);
     EXPECT_EQ(frameOf(*cut), 50);
