@@ -429,7 +429,13 @@ void Cutwnd::keyPressEvent(QKeyEvent *event) {
         }
         QDialog::keyPressEvent(event);
         return;
-    default: key = event->text(); break;
+    default:
+        key = event->text();
+        // With Control held the display sends a control character (Tab for
+        // Control+I): the letter is the key's own.
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z && (key.isEmpty() || key.at(0) < QChar(32)))
+            key = QChar(event->key());
+        break;
     }
     if (key.isEmpty()) {
         QDialog::keyPressEvent(event);

@@ -497,10 +497,11 @@ TEST_F(CutwndTest, MarksAndStoringTheRange) {
     key(*cut, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
     EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(1));
     EXPECT_EQ(cut->TextField2->text(), Module1::s2videotime(3));
-    // Control+I and Control+O go to the marks.
-    key(*cut, Qt::Key_I, Qt::ControlModifier, QStringLiteral("i"));
+    // Control+I and Control+O go to the marks; the display sends them as
+    // the control characters Tab and Shift In.
+    key(*cut, Qt::Key_I, Qt::ControlModifier, QString(QChar(9)));
     EXPECT_EQ(frameOf(*cut), 25);
-    key(*cut, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
+    key(*cut, Qt::Key_O, Qt::ControlModifier, QString(QChar(15)));
     EXPECT_EQ(frameOf(*cut), 75);
 
     // The bar: red from 1/4 to 3/4 of its width.
