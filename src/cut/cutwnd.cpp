@@ -335,6 +335,9 @@ void Cutwnd::Event_MouseDown() {
     if (mMoviePlayer->isPlaying()) {
         mMoviePlayer->stop();
         Timer1.stop();
+        // The last tick of the timer is up to 100 ms old: show where it stopped,
+        // which is where a mark set now goes.
+        UpdateSlider();
     } else {
         mMoviePlayer->play(1.0);
         Timer1.start();

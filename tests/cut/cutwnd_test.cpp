@@ -468,6 +468,28 @@ TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
     EXPECT_EQ(cut->mMoviePlayer->currentTime(), 0);
 }
 
+// A press on the picture plays, the next one stops; the position display
+// then shows the time where it stopped, where a mark set next goes.
+TEST_F(CutwndTest, PressPlaysAndStopsWhereTheDisplayShows) {
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(cut->Canvas1, &press);
+    EXPECT_TRUE(cut->mMoviePlayer->isPlaying());
+    EXPECT_TRUE(cut->Timer1.isActive());
+    QTest::qWait(250);
+    QApplication::sendEvent(cut->Canvas1, &press);
+    EXPECT_FALSE(cut->mMoviePlayer->isPlaying());
+    EXPECT_FALSE(cut->Timer1.isActive());
+    const double stopped = double(cut->mMoviePlayer->currentTime()) / cut->mMoviePlayer->timeScale();
+    EXPECT_GT(stopped, 0.0);
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(stopped));
+    cut->BevelButton3_Action();
+    EXPECT_EQ(cut->TextField2->text(), cut->TextField4->text());
+}
+
 TEST_F(CutwndTest, MarksAndStoringTheRange) {
     const QList<QTPlgTimeRange64> before{QTPlgTimeRange64(500, 1000, 1000)};
     addRow(QtKitTest::makeKnownClip(numbered()), 4000, before);
