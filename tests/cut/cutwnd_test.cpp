@@ -12,6 +12,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "preview/previewfolder.h"
+#include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 #include "qtkit/videoview.h"
 #include "app/menubar1.h"
@@ -579,12 +580,18 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
 }
 
 // Marks set in the window, then a real conversion of the row, through the
-// engine ("Convertir") and through the "AVC H.264" tab: each output lasts
-// the marked span, to the frame.
+// engine ("Convertir") and through the "AVC H.264" tab: each output starts
+// on the marked frame and lasts the marked span, to the frame. From an MP4,
+// and from an AVCHD-shaped transport stream (B-frames, a key frame every 12
+// frames), where ffmpeg's own seek lands on the next key frame.
 TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
     TestSupport::ScriptedDialogs &dialogs = scripted;
-    const QString src = QtKitTest::makeKnownClip(numbered());
-    const auto info = TestSupport::probe(src);
+    QtKitTest::KnownClip avchd = numbered();
+    avchd.name = QStringLiteral("cutavchd");
+    avchd.container = QStringLiteral("m2ts");
+    avchd.videoCodec = QStringLiteral("libx264");
+    avchd.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12")};
+    const QString sources[] = {QtKitTest::makeKnownClip(numbered()), QtKitTest::makeKnownClip(avchd)};
     struct Case {
         const char *name;
         std::function<void()> convert;
@@ -613,8 +620,11 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
          }},
     };
     QDir outputs(home().path(QStringLiteral("sorties")));
+    for (const QString &src : sources)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(src.toStdString());
+        const auto info = TestSupport::probe(src);
         outputs.removeRecursively();
         rows->DeleteAllRows();
         addRow(src, 4000);
@@ -639,13 +649,15 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         auto cut = open();
         ASSERT_TRUE(cut->mMoviePlayer);
         const int scale = cut->mMoviePlayer->timeScale();
-        cut->mMoviePlayer->setCurrentTime(qint64(0.52 * scale)); // frame 13
+        // Frames 27 to 64: three frames past a key frame of the stream.
+        cut->mMoviePlayer->setCurrentTime(qint64(std::llround(1.08 * scale)));
+        EXPECT_EQ(frameOf(*cut), 27);
         cut->BevelButton2_Action();
-        cut->mMoviePlayer->setCurrentTime(qint64(2.0 * scale));
+        cut->mMoviePlayer->setCurrentTime(qint64(std::llround(2.6 * scale)));
         cut->BevelButton3_Action();
         cut->BevelButton6_Action();
         const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
-        EXPECT_NEAR(kept.lengthInSeconds(), 1.48, 1e-6);
+        EXPECT_NEAR(kept.lengthInSeconds(), 1.52, 1e-6);
 
         dialogs.messages.clear();
         c.convert();
@@ -655,6 +667,8 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         const auto out = TestSupport::probe(outputs.filePath(made.at(0)));
         ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
+        QtKit::Movie output(outputs.filePath(made.at(0)));
+        EXPECT_EQ(frameNumberOf(output.frameAt(0)), 27);
     }
 }
 
