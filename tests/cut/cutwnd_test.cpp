@@ -287,6 +287,28 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
     EXPECT_NEAR(again.Local_range->startInSeconds(), 1.0, 1e-6);
 }
 
+// A source wider than the movie layer opens (a panorama): the preview made
+// for it keeps within the sides the layer opens, so it plays and takes the
+// marks, where before it was refused in turn and the window stayed empty.
+TEST_F(CutwndTest, TooWideSourceGetsAPreviewThatOpens) {
+    TestSupport::ClipSpec spec;
+    spec.name = QStringLiteral("panorama");
+    spec.width = 8320;
+    spec.height = 64;
+    spec.duration = 2;
+    spec.audioStreams = 0;
+    spec.videoCodec = QStringLiteral("libx264");
+    const QString src = TestSupport::makeClip(spec);
+    ASSERT_FALSE(src.isEmpty());
+    ASSERT_FALSE(QtKit::Movie::openAsMovie(src));
+    addRow(src, 2000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    EXPECT_NE(cut->activefile, src);
+    EXPECT_LE(QtKit::Movie(cut->activefile).width(), 8192);
+    EXPECT_NEAR(cut->Local_range->lengthInSeconds(), 2.0, 0.05);
+}
+
 // Escape while the preview is being made stops ffmpeg, closes the window
 // (the opener then does not show it) and leaves no new movie behind; a former
 // short preview of the row stays as it was.
