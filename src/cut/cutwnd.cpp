@@ -156,6 +156,18 @@ void Cutwnd::buildControls() {
     TextField4->setToolTip(QStringLiteral("Position : tapez un temps (hh:mm:ss.ms) pour y aller"));
     TextField4->installEventFilter(this);
 
+    // The controls answer to their names, for the tools and tests that find them.
+    setObjectName(QStringLiteral("Cutwnd"));
+    const std::pair<QObject *, const char *> names[] = {
+        {Canvas1, "Canvas1"},         {Pbar, "Pbar"},           {BevelButton1, "BevelButton1"},
+        {Slider1, "Slider1"},         {BevelButton2, "BevelButton2"}, {TextField1, "TextField1"},
+        {BevelButton3, "BevelButton3"}, {TextField2, "TextField2"}, {BevelButton4, "BevelButton4"},
+        {Listbox1, "Listbox1"},       {BevelButton5, "BevelButton5"}, {Canvas2, "Canvas2"},
+        {BevelButton6, "BevelButton6"}, {&Timer1, "Timer1"},     {BevelButton7, "BevelButton7"},
+        {TextField4, "TextField4"}};
+    for (const auto &[control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+
     setTabOrder(BevelButton1, Slider1);
     setTabOrder(Slider1, TextField1);
     setTabOrder(TextField1, TextField2);

@@ -172,6 +172,12 @@ TEST_F(CutwndTest, WindowLooksAsLaidOut) {
     EXPECT_TRUE(cut.BevelButton4->isHidden());
     EXPECT_TRUE(cut.BevelButton5->isHidden());
     EXPECT_FALSE(cut.Timer1.isActive());
+    EXPECT_EQ(cut.objectName(), QStringLiteral("Cutwnd"));
+    for (const char *name : {"Canvas1", "Pbar", "BevelButton1", "Slider1", "BevelButton2", "TextField1", "BevelButton3",
+                             "TextField2", "BevelButton4", "Listbox1", "BevelButton5", "Canvas2", "BevelButton6",
+                             "BevelButton7", "TextField4"})
+        EXPECT_TRUE(cut.findChild<QObject *>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(cut.Timer1.objectName(), QStringLiteral("Timer1"));
 }
 
 TEST_F(CutwndTest, OpensTheSourceWithTheWholeMovieAsRange) {
