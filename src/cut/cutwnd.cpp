@@ -189,6 +189,9 @@ void Cutwnd::buildControls() {
     connect(BevelButton5, &QToolButton::clicked, this, &Cutwnd::BevelButton5_Action);
     connect(BevelButton6, &QPushButton::clicked, this, &Cutwnd::BevelButton6_Action);
     connect(&Timer1, &QTimer::timeout, this, &Cutwnd::Timer1_Action);
+    // A time typed and confirmed with Return is taken at once, as when the
+    // field is left.
+    connect(TextField4, &QLineEdit::returnPressed, this, &Cutwnd::TextField4_LostFocus);
     connect(BevelButton7, &QToolButton::clicked, this,
             [this] { BevelButton7_Action(QApplication::keyboardModifiers()); });
 }

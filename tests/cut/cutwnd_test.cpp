@@ -600,6 +600,12 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
         cut->TextField4_LostFocus();
         EXPECT_NEAR(double(cut->mMoviePlayer->currentTime()) / scale, std::min(c.seconds, cut->mMoviePlayer->duration() / double(scale)), 1e-3) << c.text;
     }
+    // Return takes the typed time at once.
+    cut->TextField4->setText(QStringLiteral("00:00:02.00"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(cut->TextField4, &enter);
+    EXPECT_EQ(frameOf(*cut), 50);
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(2));
     cut->mMoviePlayer->setCurrentTime(scale);
     cut->TextField4->setText(QStringLiteral("00:01:30"));
     cut->TextField4_LostFocus();
