@@ -206,11 +206,6 @@ void Cutwnd::Constructor(JobListView *list) {
     m_guid = r.RowGuid;
     Source = Framework::FromShellPath(r.SourcePath);
     const QList<QTPlgTimeRange64> stored = r.CutRanges;
-    for (const QTPlgTimeRange64 &range : stored) {
-        Listbox1->addItem(Module1::s2videotime(range.startInSeconds()) + QStringLiteral(" - ")
-                          + Module1::s2videotime(range.endRngInSeconds()));
-        m_listRanges.append(range);
-    }
 
     // The source itself, else the row's preview movie when it lasts as long,
     // else a preview of the whole source made now.
@@ -228,6 +223,17 @@ void Cutwnd::Constructor(JobListView *list) {
             movie.reset();
         if (!movie)
             movie = makeWholePreview(rowFolder, guid, durationMs);
+    }
+    // The conversion's -ss counts from the file's earliest stream, the movie
+    // from its first picture: in a recording whose sound starts first they
+    // differ, and the stored ranges count as the conversion does. A preview
+    // made by ffmpeg starts on the picture, and the source's gap is unknown.
+    m_startInFile = movie && activefile == Source ? movie->startInFile() : 0.0;
+    for (const QTPlgTimeRange64 &range : stored) {
+        const QTPlgTimeRange64 shown = inMovieTime(range);
+        Listbox1->addItem(Module1::s2videotime(shown.startInSeconds()) + QStringLiteral(" - ")
+                          + Module1::s2videotime(shown.endRngInSeconds()));
+        m_listRanges.append(shown);
     }
     if (!movie) {
         // Opens without a movie: nothing can be marked or stored.
@@ -247,7 +253,7 @@ void Cutwnd::Constructor(JobListView *list) {
     if (!stored.isEmpty()) {
         // Kept in the movie's own units, so marks compare in one scale; the
         // seconds stay those stored.
-        const QTPlgTimeRange64 &first = stored.first();
+        const QTPlgTimeRange64 first = inMovieTime(stored.first());
         Local_range = QTPlgTimeRange64(std::round(first.startInSeconds() * scale),
                                        std::round(first.lengthInSeconds() * scale), scale);
     } else {
@@ -256,6 +262,16 @@ void Cutwnd::Constructor(JobListView *list) {
     showRange();
     mMoviePlayer->update();
     UpdateSlider();
+}
+
+QTPlgTimeRange64 Cutwnd::inMovieTime(QTPlgTimeRange64 range) const {
+    range.start = std::max(0.0, range.start - std::round(m_startInFile * range.timeScale));
+    return range;
+}
+
+QTPlgTimeRange64 Cutwnd::inFileTime(QTPlgTimeRange64 range) const {
+    range.start += std::round(m_startInFile * range.timeScale);
+    return range;
 }
 
 std::shared_ptr<QtKit::Movie> Cutwnd::openMovie(const QString &path) const {
@@ -596,6 +612,8 @@ void Cutwnd::BevelButton6_Action() {
         ranges = m_listRanges;
     else
         ranges = {*Local_range};
+    for (QTPlgTimeRange64 &range : ranges)
+        range = inFileTime(range);
     // The row that still has the Guid: rows may have moved since opening.
     FileListModel *rows = m_list->Rows();
     const int row = rows->RowOfGuid(m_guid);

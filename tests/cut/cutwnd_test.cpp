@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -625,7 +626,18 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
     avchd.container = QStringLiteral("m2ts");
     avchd.videoCodec = QStringLiteral("libx264");
     avchd.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12")};
-    const QString sources[] = {QtKitTest::makeKnownClip(numbered()), QtKitTest::makeKnownClip(avchd)};
+    // A broadcast recording's shape: the sound starts 0.4 s before the
+    // picture, so ffmpeg's -ss and the movie count from different places.
+    const QString avchdClip = QtKitTest::makeKnownClip(avchd);
+    const QString broadcast = home().path(QStringLiteral("enregistrement tnt.ts"));
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), avchdClip,
+                                           QStringLiteral("-itsoffset"), QStringLiteral("0.4"), QStringLiteral("-i"),
+                                           avchdClip, QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-map"),
+                                           QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"), broadcast});
+    ASSERT_TRUE(remux.waitForFinished(30000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    ASSERT_NEAR(QtKit::Movie(broadcast).startInFile(), 0.4, 0.01);
+    const QString sources[] = {QtKitTest::makeKnownClip(numbered()), avchdClip, broadcast};
     struct Case {
         const char *name;
         std::function<void()> convert;
@@ -692,6 +704,8 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         cut->BevelButton6_Action();
         const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
         EXPECT_NEAR(kept.lengthInSeconds(), 1.52, 1e-6);
+        // Opened again, the window shows the marks where they were set.
+        EXPECT_EQ(open()->TextField1->text(), Module1::s2videotime(1.08));
 
         dialogs.messages.clear();
         c.convert();
