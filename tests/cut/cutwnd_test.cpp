@@ -22,6 +22,7 @@
 #include "support/clips.h"
 #include "support/dialogs.h"
 #include "support/menus.h"
+#include "support/temphome.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -59,6 +60,31 @@ QtKitTest::KnownClip numbered() {
     c.duration = 4.0;
     c.audioStreams = 1;
     return c;
+}
+
+// An AVCHD-shaped transport stream of the numbered frames: B-frames, a key
+// frame every 12 frames.
+QtKitTest::KnownClip avchdShaped() {
+    QtKitTest::KnownClip c = numbered();
+    c.name = QStringLiteral("cutavchd");
+    c.container = QStringLiteral("m2ts");
+    c.videoCodec = QStringLiteral("libx264");
+    c.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12")};
+    return c;
+}
+
+// A broadcast recording's shape, made at `path`: the sound starts 0.4 s
+// before the picture, so ffmpeg's -ss and the movie count from different places.
+QString broadcastRecording(const QString &path) {
+    const QString clip = QtKitTest::makeKnownClip(avchdShaped());
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip,
+                                           QStringLiteral("-itsoffset"), QStringLiteral("0.4"), QStringLiteral("-i"), clip,
+                                           QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-map"),
+                                           QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"), path});
+    EXPECT_TRUE(remux.waitForFinished(30000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    EXPECT_NEAR(QtKit::Movie(path).startInFile(), 0.4, 0.01);
+    return path;
 }
 
 // A row preview made of the first second (or of stills): shorter than the source.
@@ -621,22 +647,9 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
 // frames), where ffmpeg's own seek lands on the next key frame.
 TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
     TestSupport::ScriptedDialogs &dialogs = scripted;
-    QtKitTest::KnownClip avchd = numbered();
-    avchd.name = QStringLiteral("cutavchd");
-    avchd.container = QStringLiteral("m2ts");
-    avchd.videoCodec = QStringLiteral("libx264");
-    avchd.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12")};
-    // A broadcast recording's shape: the sound starts 0.4 s before the
-    // picture, so ffmpeg's -ss and the movie count from different places.
+    const QtKitTest::KnownClip avchd = avchdShaped();
     const QString avchdClip = QtKitTest::makeKnownClip(avchd);
-    const QString broadcast = home().path(QStringLiteral("enregistrement tnt.ts"));
-    QProcess remux;
-    remux.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), avchdClip,
-                                           QStringLiteral("-itsoffset"), QStringLiteral("0.4"), QStringLiteral("-i"),
-                                           avchdClip, QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-map"),
-                                           QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"), broadcast});
-    ASSERT_TRUE(remux.waitForFinished(30000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
-    ASSERT_NEAR(QtKit::Movie(broadcast).startInFile(), 0.4, 0.01);
+    const QString broadcast = broadcastRecording(home().path(QStringLiteral("enregistrement tnt.ts")));
     const QString sources[] = {QtKitTest::makeKnownClip(numbered()), avchdClip, broadcast};
     struct Case {
         const char *name;
@@ -717,6 +730,24 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
         QtKit::Movie output(outputs.filePath(made.at(0)));
         EXPECT_EQ(frameNumberOf(output.frameAt(0)), 27);
+    }
+}
+
+// The first pass of a two-pass run goes without sound. Through the adapter,
+// a cut of a recording whose sound starts first begins on the same frame
+// with sound and without, as the passes must see the same frames.
+TEST_F(CutwndTest, APassWithoutSoundStartsOnTheSameFrame) {
+    const QString src = broadcastRecording(home().path(QStringLiteral("tnt.ts")));
+    const QString out = home().path(QStringLiteral("passe.mp4"));
+    for (const char *audio : {"-an", "-c:a aac"}) {
+        const QString line = Framework::QuoteForShell(TestSupport::binDir() + QStringLiteral("/ffmpeg")) +
+                             QStringLiteral(" -ss 00:00:01.480 -t 00:00:01.520 -y -i ") + Framework::QuoteForShell(src) +
+                             QStringLiteral(" -c:v libx264 -preset ultrafast ") + QLatin1String(audio) + QLatin1Char(' ') +
+                             Framework::QuoteForShell(out);
+        QProcess run;
+        run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+        ASSERT_TRUE(run.waitForFinished(60000) && run.exitCode() == 0) << audio;
+        EXPECT_EQ(frameNumberOf(QtKit::Movie(out).frameAt(0)), 27) << audio;
     }
 }
 

@@ -39,7 +39,7 @@ const Row kRows[] = {
      "-ss 00:00:01.000 -t 00:00:02.000 -threads 3 -y -i in.mp4 -map 0:#4113 -map 0:#4352 -c:v libx264 -preset slow -b:v 1500k -c:a aac -b:a 128k -ar 48000 -sn out.mp4"},
     {"a cut of a transport stream is read from its start and made on the decoded frames",
      "-ss 00:00:01.080 -t 00:00:04.080 -threads 0 -y -i in.m2ts -c:v libx264 -an out.mp4",
-     "-threads 0 -y -i in.m2ts -ss 1.080000 -t 4.080000 -c:v libx264 -an out.mp4", true},
+     "-ss 0.001000 -threads 0 -y -i in.m2ts -ss 1.079000 -t 4.080000 -c:v libx264 -an out.mp4", true},
     {"a later cut of a program stream is read from a margin before it",
      "-y -ss 00:01:02.5 -i in.VOB -vframes 1 still.jpg",
      "-y -ss 57.500000 -i in.VOB -ss 5.000000 -vframes 1 still.jpg", true},

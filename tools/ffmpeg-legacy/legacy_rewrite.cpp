@@ -763,6 +763,10 @@ namespace {
 // cut range would then start late and frozen. Reading starts a margin
 // earlier and the exact time is cut from the decoded frames.
 constexpr long long kSeekMarginUs = 5'000'000;
+// The input keeps a seek of its own, be it this small: without one, ffmpeg
+// counts an output's -ss from the start of the streams it writes, so a pass
+// without sound would not start where the pass with sound does.
+constexpr long long kLeastSeekUs = 1'000;
 
 bool isMpegStream(const Segment &input) {
     if (const Item *f = lastOf(input.items, {"f"})) {
@@ -836,14 +840,13 @@ void seekAfterDecoding(std::vector<Segment> &segments, Rewrite &r) {
     const std::optional<long long> at = microseconds(lastOf(input.items, {"ss"})->value);
     const Item *t = lastOf(input.items, {"t"});
     const std::optional<long long> length = t ? microseconds(t->value) : std::nullopt;
-    if (!at || *at == 0 || (t && !length))
+    if (!at || *at <= kLeastSeekUs || (t && !length))
         return;
-    const long long from = std::max(0LL, *at - kSeekMarginUs);
+    const long long from = std::max(kLeastSeekUs, *at - kSeekMarginUs);
     std::vector<Item> kept;
     for (const Item &it : input.items) {
         if (it.name == "ss") {
-            if (from > 0)
-                kept.push_back(opt("ss", secondsText(from)));
+            kept.push_back(opt("ss", secondsText(from)));
         } else if (it.name != "t") {
             kept.push_back(it);
         }
