@@ -189,9 +189,12 @@ void Cutwnd::buildControls() {
     connect(BevelButton5, &QToolButton::clicked, this, &Cutwnd::BevelButton5_Action);
     connect(BevelButton6, &QPushButton::clicked, this, &Cutwnd::BevelButton6_Action);
     connect(&Timer1, &QTimer::timeout, this, &Cutwnd::Timer1_Action);
-    // A time typed and confirmed with Return is taken at once, as when the
-    // field is left.
-    connect(TextField4, &QLineEdit::returnPressed, this, &Cutwnd::TextField4_LostFocus);
+    // A time typed and confirmed with Return is taken at once, and the field
+    // is left, so that the next keys (I, O, the arrows) reach the window.
+    connect(TextField4, &QLineEdit::returnPressed, this, [this] {
+        TextField4_LostFocus();
+        TextField4->clearFocus();
+    });
     connect(BevelButton7, &QToolButton::clicked, this,
             [this] { BevelButton7_Action(QApplication::keyboardModifiers()); });
 }

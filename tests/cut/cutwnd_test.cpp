@@ -627,12 +627,21 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
         cut->TextField4_LostFocus();
         EXPECT_NEAR(double(cut->mMoviePlayer->currentTime()) / scale, std::min(c.seconds, cut->mMoviePlayer->duration() / double(scale)), 1e-3) << c.text;
     }
-    // Return takes the typed time at once.
+    // Return takes the typed time at once and leaves the field, so that the
+    // next key sets a mark rather than being typed in.
+    cut->show();
+    QApplication::setActiveWindow(cut.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cut.get()));
+    cut->TextField4->setFocus();
     cut->TextField4->setText(QStringLiteral("00:00:02.00"));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(cut->TextField4, &enter);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(frameOf(*cut), 50);
     EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(2));
+    EXPECT_FALSE(cut->TextField4->hasFocus());
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : cut.get();
+    QTest::keyClick(target, Qt::Key_I);
+    EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(2));
+    cut->hide();
     cut->mMoviePlayer->setCurrentTime(scale);
     cut->TextField4->setText(QStringLiteral("00:01:30"));
     cut->TextField4_LostFocus();
