@@ -156,12 +156,29 @@ void Cutwnd::buildControls() {
     TextField4->setToolTip(QStringLiteral("Position : tapez un temps (hh:mm:ss.ms) pour y aller"));
     TextField4->installEventFilter(this);
 
+    // The controls answer to their names, for the tools and tests that find them.
+    setObjectName(QStringLiteral("Cutwnd"));
+    const std::pair<QObject *, const char *> names[] = {
+        {Canvas1, "Canvas1"},         {Pbar, "Pbar"},           {BevelButton1, "BevelButton1"},
+        {Slider1, "Slider1"},         {BevelButton2, "BevelButton2"}, {TextField1, "TextField1"},
+        {BevelButton3, "BevelButton3"}, {TextField2, "TextField2"}, {BevelButton4, "BevelButton4"},
+        {Listbox1, "Listbox1"},       {BevelButton5, "BevelButton5"}, {Canvas2, "Canvas2"},
+        {BevelButton6, "BevelButton6"}, {&Timer1, "Timer1"},     {BevelButton7, "BevelButton7"},
+        {TextField4, "TextField4"}};
+    for (const auto &[control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+
     setTabOrder(BevelButton1, Slider1);
     setTabOrder(Slider1, TextField1);
     setTabOrder(TextField1, TextField2);
     setTabOrder(TextField2, Listbox1);
     setTabOrder(Listbox1, BevelButton6);
     setTabOrder(BevelButton6, TextField4);
+
+    for (QWidget *control : {static_cast<QWidget *>(BevelButton1), static_cast<QWidget *>(Slider1),
+                             static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2),
+                             static_cast<QWidget *>(Listbox1), static_cast<QWidget *>(BevelButton6)})
+        control->installEventFilter(this);
 
     connect(BevelButton1, &QPushButton::clicked, this, &Cutwnd::BevelButton1_Action);
     connect(Slider1, &QSlider::valueChanged, this, &Cutwnd::Slider1_ValueChanged);
@@ -172,6 +189,12 @@ void Cutwnd::buildControls() {
     connect(BevelButton5, &QToolButton::clicked, this, &Cutwnd::BevelButton5_Action);
     connect(BevelButton6, &QPushButton::clicked, this, &Cutwnd::BevelButton6_Action);
     connect(&Timer1, &QTimer::timeout, this, &Cutwnd::Timer1_Action);
+    // A time typed and confirmed with Return is taken at once, and the field
+    // is left, so that the next keys (I, O, the arrows) reach the window.
+    connect(TextField4, &QLineEdit::returnPressed, this, [this] {
+        TextField4_LostFocus();
+        TextField4->clearFocus();
+    });
     connect(BevelButton7, &QToolButton::clicked, this,
             [this] { BevelButton7_Action(QApplication::keyboardModifiers()); });
 }
@@ -186,11 +209,6 @@ void Cutwnd::Constructor(JobListView *list) {
     m_guid = r.RowGuid;
     Source = Framework::FromShellPath(r.SourcePath);
     const QList<QTPlgTimeRange64> stored = r.CutRanges;
-    for (const QTPlgTimeRange64 &range : stored) {
-        Listbox1->addItem(Module1::s2videotime(range.startInSeconds()) + QStringLiteral(" - ")
-                          + Module1::s2videotime(range.endRngInSeconds()));
-        m_listRanges.append(range);
-    }
 
     // The source itself, else the row's preview movie when it lasts as long,
     // else a preview of the whole source made now.
@@ -208,6 +226,17 @@ void Cutwnd::Constructor(JobListView *list) {
             movie.reset();
         if (!movie)
             movie = makeWholePreview(rowFolder, guid, durationMs);
+    }
+    // The conversion's -ss counts from the file's earliest stream, the movie
+    // from its first picture: in a recording whose sound starts first they
+    // differ, and the stored ranges count as the conversion does. A preview
+    // made by ffmpeg starts on the picture, and the source's gap is unknown.
+    m_startInFile = movie && activefile == Source ? movie->startInFile() : 0.0;
+    for (const QTPlgTimeRange64 &range : stored) {
+        const QTPlgTimeRange64 shown = inMovieTime(range);
+        Listbox1->addItem(Module1::s2videotime(shown.startInSeconds()) + QStringLiteral(" - ")
+                          + Module1::s2videotime(shown.endRngInSeconds()));
+        m_listRanges.append(shown);
     }
     if (!movie) {
         // Opens without a movie: nothing can be marked or stored.
@@ -227,7 +256,7 @@ void Cutwnd::Constructor(JobListView *list) {
     if (!stored.isEmpty()) {
         // Kept in the movie's own units, so marks compare in one scale; the
         // seconds stay those stored.
-        const QTPlgTimeRange64 &first = stored.first();
+        const QTPlgTimeRange64 first = inMovieTime(stored.first());
         Local_range = QTPlgTimeRange64(std::round(first.startInSeconds() * scale),
                                        std::round(first.lengthInSeconds() * scale), scale);
     } else {
@@ -236,6 +265,16 @@ void Cutwnd::Constructor(JobListView *list) {
     showRange();
     mMoviePlayer->update();
     UpdateSlider();
+}
+
+QTPlgTimeRange64 Cutwnd::inMovieTime(QTPlgTimeRange64 range) const {
+    range.start = std::max(0.0, range.start - std::round(m_startInFile * range.timeScale));
+    return range;
+}
+
+QTPlgTimeRange64 Cutwnd::inFileTime(QTPlgTimeRange64 range) const {
+    range.start += std::round(m_startInFile * range.timeScale);
+    return range;
 }
 
 std::shared_ptr<QtKit::Movie> Cutwnd::openMovie(const QString &path) const {
@@ -330,6 +369,9 @@ void Cutwnd::Event_MouseDown() {
     if (mMoviePlayer->isPlaying()) {
         mMoviePlayer->stop();
         Timer1.stop();
+        // The last tick of the timer is up to 100 ms old: show where it stopped,
+        // which is where a mark set now goes.
+        UpdateSlider();
     } else {
         mMoviePlayer->play(1.0);
         Timer1.start();
@@ -424,7 +466,13 @@ void Cutwnd::keyPressEvent(QKeyEvent *event) {
         }
         QDialog::keyPressEvent(event);
         return;
-    default: key = event->text(); break;
+    default:
+        key = event->text();
+        // With Control held the display sends a control character (Tab for
+        // Control+I): the letter is the key's own.
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z && (key.isEmpty() || key.at(0) < QChar(32)))
+            key = QChar(event->key());
+        break;
     }
     if (key.isEmpty()) {
         QDialog::keyPressEvent(event);
@@ -439,9 +487,23 @@ void Cutwnd::mousePressEvent(QMouseEvent *event) {
 }
 
 bool Cutwnd::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == TextField4 && event->type() == QEvent::FocusOut)
-        TextField4_LostFocus();
-    else if (watched != TextField4 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == TextField4) {
+        if (event->type() == QEvent::FocusOut)
+            TextField4_LostFocus();
+    } else if (event->type() == QEvent::KeyPress) {
+        // The slider, the buttons and the read-only fields would take the
+        // arrows for themselves (a whole second, or the next button): here
+        // they step the movie, wherever the focus is but in the time entry.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            keyPressEvent(static_cast<QKeyEvent *>(event));
+            return true;
+        default: break;
+        }
+    } else if (watched == Canvas1 && event->type() == QEvent::MouseButtonPress) {
         Event_MouseDown();
         return true;
     }
@@ -553,6 +615,8 @@ void Cutwnd::BevelButton6_Action() {
         ranges = m_listRanges;
     else
         ranges = {*Local_range};
+    for (QTPlgTimeRange64 &range : ranges)
+        range = inFileTime(range);
     // The row that still has the Guid: rows may have moved since opening.
     FileListModel *rows = m_list->Rows();
     const int row = rows->RowOfGuid(m_guid);

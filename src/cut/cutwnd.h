@@ -106,10 +106,15 @@ private:
     void releaseMovie();
     std::shared_ptr<QtKit::Movie> makeWholePreview(const QString &rowFolder, const QString &guid, double durationMs);
     void setControlsEnabled(bool enabled);
+    // A stored range in the movie's time, and back: they differ by where the
+    // movie's first picture lies in the file.
+    QTPlgTimeRange64 inMovieTime(QTPlgTimeRange64 range) const;
+    QTPlgTimeRange64 inFileTime(QTPlgTimeRange64 range) const;
 
     JobListView *m_list = nullptr;
     QString m_guid;
     QList<QTPlgTimeRange64> m_listRanges;
     std::unique_ptr<Module1::PreviewProgress> m_progress; // the preview making
     bool m_abandoned = false;
+    double m_startInFile = 0; // seconds from the file's start to the movie's first picture
 };

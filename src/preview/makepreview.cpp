@@ -10,6 +10,7 @@
 #include "framework/text.h"
 #include "preview/previewbuild.h"
 #include "preview/previewfolder.h"
+#include "qtkit/mediafile.h"
 #include "qtkit/movie.h"
 
 #include <QDir>
@@ -73,16 +74,23 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
         return c;
     }
     // Clips and the whole source are encoded alike; only the length differs.
-    const QString encode = QStringLiteral(" -y -i ") + Quote(sourcePath) +
-                           QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt +
-                           QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + QString::number(quality) +
-                           QLatin1Char(' ') + Quote(movie);
+    const auto encode = [&](const QString &filter) {
+        return QStringLiteral(" -y -i ") + Quote(sourcePath) +
+               QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt + filter +
+               QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + QString::number(quality) + QLatin1Char(' ') +
+               Quote(movie);
+    };
     if (const int n = clipSeconds(type); n > 0) {
         // An unknown duration (0) keeps the whole length asked for.
         const qint64 length = durationSeconds > 0 ? std::min<qint64>(n, durationSeconds) : n;
-        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + encode;
+        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + encode(QString());
     } else if (type == WholeFile) {
-        c.movie = ffmpeg + encode;
+        // It stands in for a source the movie layer may refuse for its size:
+        // no side beyond what the layer opens.
+        const QString side = QString::number(QtKit::detail::kMaxSide);
+        c.movie = ffmpeg + encode(QStringLiteral(" -vf \"scale='min(iw,%1)':'min(ih,%1)':"
+                                                 "force_original_aspect_ratio=decrease:force_divisible_by=2\"")
+                                      .arg(side));
     }
     return c;
 }

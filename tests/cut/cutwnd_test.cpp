@@ -12,6 +12,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "preview/previewfolder.h"
+#include "qtkit/movie.h"
 #include "qtkit/videoplay.h"
 #include "qtkit/videoview.h"
 #include "app/menubar1.h"
@@ -21,6 +22,7 @@
 #include "support/clips.h"
 #include "support/dialogs.h"
 #include "support/menus.h"
+#include "support/temphome.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -57,6 +60,31 @@ QtKitTest::KnownClip numbered() {
     c.duration = 4.0;
     c.audioStreams = 1;
     return c;
+}
+
+// An AVCHD-shaped transport stream of the numbered frames: B-frames, a key
+// frame every 12 frames.
+QtKitTest::KnownClip avchdShaped() {
+    QtKitTest::KnownClip c = numbered();
+    c.name = QStringLiteral("cutavchd");
+    c.container = QStringLiteral("m2ts");
+    c.videoCodec = QStringLiteral("libx264");
+    c.extraOutputOptions = {QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("12")};
+    return c;
+}
+
+// A broadcast recording's shape, made at `path`: the sound starts 0.4 s
+// before the picture, so ffmpeg's -ss and the movie count from different places.
+QString broadcastRecording(const QString &path) {
+    const QString clip = QtKitTest::makeKnownClip(avchdShaped());
+    QProcess remux;
+    remux.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), clip,
+                                           QStringLiteral("-itsoffset"), QStringLiteral("0.4"), QStringLiteral("-i"), clip,
+                                           QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-map"),
+                                           QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"), path});
+    EXPECT_TRUE(remux.waitForFinished(30000) && remux.exitCode() == 0) << remux.readAllStandardError().toStdString();
+    EXPECT_NEAR(QtKit::Movie(path).startInFile(), 0.4, 0.01);
+    return path;
 }
 
 // A row preview made of the first second (or of stills): shorter than the source.
@@ -171,6 +199,12 @@ TEST_F(CutwndTest, WindowLooksAsLaidOut) {
     EXPECT_TRUE(cut.BevelButton4->isHidden());
     EXPECT_TRUE(cut.BevelButton5->isHidden());
     EXPECT_FALSE(cut.Timer1.isActive());
+    EXPECT_EQ(cut.objectName(), QStringLiteral("Cutwnd"));
+    for (const char *name : {"Canvas1", "Pbar", "BevelButton1", "Slider1", "BevelButton2", "TextField1", "BevelButton3",
+                             "TextField2", "BevelButton4", "Listbox1", "BevelButton5", "Canvas2", "BevelButton6",
+                             "BevelButton7", "TextField4"})
+        EXPECT_TRUE(cut.findChild<QObject *>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(cut.Timer1.objectName(), QStringLiteral("Timer1"));
 }
 
 TEST_F(CutwndTest, OpensTheSourceWithTheWholeMovieAsRange) {
@@ -284,6 +318,28 @@ TEST_F(CutwndTest, MakesAWholeFilePreviewAndMarksOnIt) {
     ASSERT_TRUE(again.mMoviePlayer);
     EXPECT_EQ(QFileInfo(preview).lastModified(), made);
     EXPECT_NEAR(again.Local_range->startInSeconds(), 1.0, 1e-6);
+}
+
+// A source wider than the movie layer opens (a panorama): the preview made
+// for it keeps within the sides the layer opens, so it plays and takes the
+// marks, where before it was refused in turn and the window stayed empty.
+TEST_F(CutwndTest, TooWideSourceGetsAPreviewThatOpens) {
+    TestSupport::ClipSpec spec;
+    spec.name = QStringLiteral("panorama");
+    spec.width = 8320;
+    spec.height = 64;
+    spec.duration = 2;
+    spec.audioStreams = 0;
+    spec.videoCodec = QStringLiteral("libx264");
+    const QString src = TestSupport::makeClip(spec);
+    ASSERT_FALSE(src.isEmpty());
+    ASSERT_FALSE(QtKit::Movie::openAsMovie(src));
+    addRow(src, 2000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    EXPECT_NE(cut->activefile, src);
+    EXPECT_LE(QtKit::Movie(cut->activefile).width(), 8192);
+    EXPECT_NEAR(cut->Local_range->lengthInSeconds(), 2.0, 0.05);
 }
 
 // Escape while the preview is being made stops ffmpeg, closes the window
@@ -440,6 +496,23 @@ TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
         EXPECT_EQ(cut->TextField4->text(),
                   Module1::s2videotime(double(cut->mMoviePlayer->currentTime()) / cut->mMoviePlayer->timeScale()));
     }
+    // The arrows step frames wherever the focus is but in the time entry:
+    // the slider would take them for whole seconds, a button for a move to
+    // the next button.
+    const QList<QWidget *> focused{cut->Slider1, cut->BevelButton1, cut->BevelButton6, cut->TextField1,
+                                   cut->TextField2};
+    for (QWidget *control : focused) {
+        const int before = frameOf(*cut);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(control, &right);
+        EXPECT_EQ(frameOf(*cut), before + 1) << control->objectName().toStdString();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(control, &up);
+        EXPECT_EQ(frameOf(*cut), before + 11) << control->objectName().toStdString();
+        cut->BevelButton7_Action();
+    }
+    EXPECT_EQ(cut->Slider1->value(), 0);
+
     // The slider lands on whole seconds.
     cut->Slider1->setValue(2);
     EXPECT_EQ(frameOf(*cut), 50);
@@ -449,6 +522,28 @@ TEST_F(CutwndTest, KeysMoveToTheRightFrame) {
     EXPECT_EQ(cut->mMoviePlayer->currentTime(), cut->mMoviePlayer->duration());
     cut->BevelButton7_Action();
     EXPECT_EQ(cut->mMoviePlayer->currentTime(), 0);
+}
+
+// A press on the picture plays, the next one stops; the position display
+// then shows the time where it stopped, where a mark set next goes.
+TEST_F(CutwndTest, PressPlaysAndStopsWhereTheDisplayShows) {
+    addRow(QtKitTest::makeKnownClip(numbered()), 4000);
+    auto cut = open();
+    ASSERT_TRUE(cut->mMoviePlayer);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(cut->Canvas1, &press);
+    EXPECT_TRUE(cut->mMoviePlayer->isPlaying());
+    EXPECT_TRUE(cut->Timer1.isActive());
+    QTest::qWait(250);
+    QApplication::sendEvent(cut->Canvas1, &press);
+    EXPECT_FALSE(cut->mMoviePlayer->isPlaying());
+    EXPECT_FALSE(cut->Timer1.isActive());
+    const double stopped = double(cut->mMoviePlayer->currentTime()) / cut->mMoviePlayer->timeScale();
+    EXPECT_GT(stopped, 0.0);
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(stopped));
+    cut->BevelButton3_Action();
+    EXPECT_EQ(cut->TextField2->text(), cut->TextField4->text());
 }
 
 TEST_F(CutwndTest, MarksAndStoringTheRange) {
@@ -480,10 +575,11 @@ TEST_F(CutwndTest, MarksAndStoringTheRange) {
     key(*cut, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
     EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(1));
     EXPECT_EQ(cut->TextField2->text(), Module1::s2videotime(3));
-    // Control+I and Control+O go to the marks.
-    key(*cut, Qt::Key_I, Qt::ControlModifier, QStringLiteral("i"));
+    // Control+I and Control+O go to the marks; the display sends them as
+    // the control characters Tab and Shift In.
+    key(*cut, Qt::Key_I, Qt::ControlModifier, QString(QChar(9)));
     EXPECT_EQ(frameOf(*cut), 25);
-    key(*cut, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
+    key(*cut, Qt::Key_O, Qt::ControlModifier, QString(QChar(15)));
     EXPECT_EQ(frameOf(*cut), 75);
 
     // The bar: red from 1/4 to 3/4 of its width.
@@ -531,6 +627,21 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
         cut->TextField4_LostFocus();
         EXPECT_NEAR(double(cut->mMoviePlayer->currentTime()) / scale, std::min(c.seconds, cut->mMoviePlayer->duration() / double(scale)), 1e-3) << c.text;
     }
+    // Return takes the typed time at once and leaves the field, so that the
+    // next key sets a mark rather than being typed in.
+    cut->show();
+    QApplication::setActiveWindow(cut.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cut.get()));
+    cut->TextField4->setFocus();
+    cut->TextField4->setText(QStringLiteral("00:00:02.00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(frameOf(*cut), 50);
+    EXPECT_EQ(cut->TextField4->text(), Module1::s2videotime(2));
+    EXPECT_FALSE(cut->TextField4->hasFocus());
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : cut.get();
+    QTest::keyClick(target, Qt::Key_I);
+    EXPECT_EQ(cut->TextField1->text(), Module1::s2videotime(2));
+    cut->hide();
     cut->mMoviePlayer->setCurrentTime(scale);
     cut->TextField4->setText(QStringLiteral("00:01:30"));
     cut->TextField4_LostFocus();
@@ -539,12 +650,16 @@ TEST_F(CutwndTest, TimeEntryMovesTheMovie) {
 }
 
 // Marks set in the window, then a real conversion of the row, through the
-// engine ("Convertir") and through the "AVC H.264" tab: each output lasts
-// the marked span, to the frame.
+// engine ("Convertir") and through the "AVC H.264" tab: each output starts
+// on the marked frame and lasts the marked span, to the frame. From an MP4,
+// and from an AVCHD-shaped transport stream (B-frames, a key frame every 12
+// frames), where ffmpeg's own seek lands on the next key frame.
 TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
     TestSupport::ScriptedDialogs &dialogs = scripted;
-    const QString src = QtKitTest::makeKnownClip(numbered());
-    const auto info = TestSupport::probe(src);
+    const QtKitTest::KnownClip avchd = avchdShaped();
+    const QString avchdClip = QtKitTest::makeKnownClip(avchd);
+    const QString broadcast = broadcastRecording(home().path(QStringLiteral("enregistrement tnt.ts")));
+    const QString sources[] = {QtKitTest::makeKnownClip(numbered()), avchdClip, broadcast};
     struct Case {
         const char *name;
         std::function<void()> convert;
@@ -573,8 +688,11 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
          }},
     };
     QDir outputs(home().path(QStringLiteral("sorties")));
+    for (const QString &src : sources)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(src.toStdString());
+        const auto info = TestSupport::probe(src);
         outputs.removeRecursively();
         rows->DeleteAllRows();
         addRow(src, 4000);
@@ -599,13 +717,17 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         auto cut = open();
         ASSERT_TRUE(cut->mMoviePlayer);
         const int scale = cut->mMoviePlayer->timeScale();
-        cut->mMoviePlayer->setCurrentTime(qint64(0.52 * scale)); // frame 13
+        // Frames 27 to 64: three frames past a key frame of the stream.
+        cut->mMoviePlayer->setCurrentTime(qint64(std::llround(1.08 * scale)));
+        EXPECT_EQ(frameOf(*cut), 27);
         cut->BevelButton2_Action();
-        cut->mMoviePlayer->setCurrentTime(qint64(2.0 * scale));
+        cut->mMoviePlayer->setCurrentTime(qint64(std::llround(2.6 * scale)));
         cut->BevelButton3_Action();
         cut->BevelButton6_Action();
         const QTPlgTimeRange64 kept = rows->CutRanges(0).at(0);
-        EXPECT_NEAR(kept.lengthInSeconds(), 1.48, 1e-6);
+        EXPECT_NEAR(kept.lengthInSeconds(), 1.52, 1e-6);
+        // Opened again, the window shows the marks where they were set.
+        EXPECT_EQ(open()->TextField1->text(), Module1::s2videotime(1.08));
 
         dialogs.messages.clear();
         c.convert();
@@ -615,6 +737,26 @@ TEST_F(CutwndTest, ConversionKeepsTheMarkedRange) {
         const auto out = TestSupport::probe(outputs.filePath(made.at(0)));
         ASSERT_TRUE(out.ok) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_NEAR(out.duration, kept.lengthInSeconds(), 1.0 / 25 + 0.03);
+        QtKit::Movie output(outputs.filePath(made.at(0)));
+        EXPECT_EQ(frameNumberOf(output.frameAt(0)), 27);
+    }
+}
+
+// The first pass of a two-pass run goes without sound. Through the adapter,
+// a cut of a recording whose sound starts first begins on the same frame
+// with sound and without, as the passes must see the same frames.
+TEST_F(CutwndTest, APassWithoutSoundStartsOnTheSameFrame) {
+    const QString src = broadcastRecording(home().path(QStringLiteral("tnt.ts")));
+    const QString out = home().path(QStringLiteral("passe.mp4"));
+    for (const char *audio : {"-an", "-c:a aac"}) {
+        const QString line = Framework::QuoteForShell(TestSupport::binDir() + QStringLiteral("/ffmpeg")) +
+                             QStringLiteral(" -ss 00:00:01.480 -t 00:00:01.520 -y -i ") + Framework::QuoteForShell(src) +
+                             QStringLiteral(" -c:v libx264 -preset ultrafast ") + QLatin1String(audio) + QLatin1Char(' ') +
+                             Framework::QuoteForShell(out);
+        QProcess run;
+        run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+        ASSERT_TRUE(run.waitForFinished(60000) && run.exitCode() == 0) << audio;
+        EXPECT_EQ(frameNumberOf(QtKit::Movie(out).frameAt(0)), 27) << audio;
     }
 }
 

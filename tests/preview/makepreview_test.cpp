@@ -82,10 +82,12 @@ TEST(PreviewCommands, EachKindBuildsItsCommands) {
         {7, 1000, {}, clip(90)},
         // An unknown duration keeps the length asked for.
         {4, 0, {}, clip(10)},
+        // The whole source, kept within the sides the movie layer opens.
         {8, 100, {},
          F + QStringLiteral(" -y -i ") + qS +
-             QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -c:a pcm_s16le "
-                            "-x264opts crf=28 ") +
+             QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -vf "
+                            "\"scale='min(iw,8192)':'min(ih,8192)':force_original_aspect_ratio=decrease:"
+                            "force_divisible_by=2\" -c:a pcm_s16le -x264opts crf=28 ") +
              O},
         {9, 100, {}, QString()},
     };

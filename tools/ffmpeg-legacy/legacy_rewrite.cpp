@@ -752,6 +752,116 @@ std::string defaultVideoEncoder(std::string_view format, std::string_view file) 
     return extensionEncoder(extensionOf(file));
 }
 
+namespace {
+
+// ---------------------------------------------------------------- seeking
+
+// MPEG transport and program streams carry no index: ffmpeg finds the place
+// of a -ss given before -i from timestamps read here and there, and when the
+// time asked lies some way past a key frame it starts at the next key frame
+// instead, up to a GOP late, and fills the gap with copies of that frame. A
+// cut range would then start late and frozen. Reading starts a margin
+// earlier and the exact time is cut from the decoded frames.
+constexpr long long kSeekMarginUs = 5'000'000;
+// The input keeps a seek of its own, be it this small: without one, ffmpeg
+// counts an output's -ss from the start of the streams it writes, so a pass
+// without sound would not start where the pass with sound does.
+constexpr long long kLeastSeekUs = 1'000;
+
+bool isMpegStream(const Segment &input) {
+    if (const Item *f = lastOf(input.items, {"f"})) {
+        const std::string format = lower(f->value);
+        return format == "mpegts" || format == "mpeg" || format == "vob";
+    }
+    static constexpr std::array<std::string_view, 10> extensions = {"ts",  "m2ts", "mts", "m2t", "tod",
+                                                                    "vob", "mpg",  "mpeg", "mod", "m2p"};
+    return oneOf(std::string_view(extensionOf(input.file)), extensions);
+}
+
+// A time written [[hh:]mm:]ss[.fraction], in microseconds; nothing for any
+// other form (units, a sign), which is then left to ffmpeg as written.
+std::optional<long long> microseconds(std::string_view text) {
+    long long seconds = 0;
+    long long fraction = 0;
+    int fields = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = text.find(':', start);
+        std::string_view field = text.substr(start, colon == std::string_view::npos ? colon : colon - start);
+        if (colon == std::string_view::npos) {
+            if (const auto dot = field.find('.'); dot != std::string_view::npos) {
+                const std::string_view digits = field.substr(dot + 1);
+                if (!digits.empty() && !isDigits(digits))
+                    return std::nullopt;
+                for (std::size_t i = 0; i < 6; ++i)
+                    fraction = fraction * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+                field = field.substr(0, dot);
+            }
+        }
+        if (!isDigits(field) || field.size() > 9 || ++fields > 3)
+            return std::nullopt;
+        seconds = seconds * 60 + std::stoll(std::string(field));
+        if (colon == std::string_view::npos)
+            break;
+        start = colon + 1;
+    }
+    return seconds * 1'000'000 + fraction;
+}
+
+std::string secondsText(long long us) {
+    std::string fraction = std::to_string(us % 1'000'000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    return std::to_string(us / 1'000'000) + "." + fraction;
+}
+
+std::size_t countOf(const std::vector<Item> &items, std::string_view name) {
+    return std::count_if(items.begin(), items.end(), [&](const Item &it) { return it.name == name; });
+}
+
+// One MPEG-TS or -PS input read from a time into one output: the input is
+// read from a margin before that time, the output cut at it.
+void seekAfterDecoding(std::vector<Segment> &segments, Rewrite &r) {
+    std::vector<Segment *> inputs, outputs;
+    for (Segment &s : segments) {
+        if (s.kind == Kind::Input)
+            inputs.push_back(&s);
+        else if (s.kind == Kind::Output)
+            outputs.push_back(&s);
+        for (const Item &it : s.items)
+            if (it.name == "copyts" || it.name == "sseof" || it.name == "to" || it.name == "itsoffset")
+                return;
+    }
+    if (inputs.size() != 1 || outputs.size() != 1 || outputs[0] < inputs[0])
+        return;
+    Segment &input = *inputs[0];
+    Segment &output = *outputs[0];
+    if (!isMpegStream(input) || has(output, "ss") || has(output, "t") || countOf(input.items, "ss") != 1 ||
+        countOf(input.items, "t") > 1)
+        return;
+    const std::optional<long long> at = microseconds(lastOf(input.items, {"ss"})->value);
+    const Item *t = lastOf(input.items, {"t"});
+    const std::optional<long long> length = t ? microseconds(t->value) : std::nullopt;
+    if (!at || *at <= kLeastSeekUs || (t && !length))
+        return;
+    const long long from = std::max(kLeastSeekUs, *at - kSeekMarginUs);
+    std::vector<Item> kept;
+    for (const Item &it : input.items) {
+        if (it.name == "ss") {
+            kept.push_back(opt("ss", secondsText(from)));
+        } else if (it.name != "t") {
+            kept.push_back(it);
+        }
+    }
+    input.items = std::move(kept);
+    std::vector<Item> cut{opt("ss", secondsText(*at - from))};
+    if (length)
+        cut.push_back(opt("t", secondsText(*length)));
+    output.items.insert(output.items.begin(), cut.begin(), cut.end());
+    r.notes.push_back("flux MPEG sans index : lecture à partir de " + secondsText(from) + " s, coupe exacte à " +
+                      secondsText(*at) + " s");
+}
+
+} // namespace
+
 Rewrite rewrite(const std::vector<std::string> &args) {
     Rewrite r;
     std::string missing;
@@ -814,6 +924,7 @@ Rewrite rewrite(const std::vector<std::string> &args) {
     for (Segment &s : segments)
         if (s.kind == Kind::Output)
             rewriteOutput(s, r);
+    seekAfterDecoding(segments, r);
 
     if (!r.error.empty()) {
         r.args = args;
