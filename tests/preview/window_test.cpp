@@ -446,7 +446,14 @@ TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
                                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
                                  QStringLiteral("rotate=90"), phone}),
               0);
-    addRow(phone);
+    // The import records the upright size; a record of the stored size (as
+    // rows from before that kept) gives a pad smaller than the picture.
+    const int row = addRow(phone);
+    EXPECT_EQ(QSize(info(row).SourceWidth, info(row).SourceHeight), QSize(360, 640));
+    Module1::Infofile stored = info(row);
+    stored.SourceWidth = stored.TargetWidth = 640;
+    stored.SourceHeight = stored.TargetHeight = 360;
+    w->ListBox1->Rows()->SetInfo(row, stored);
     Module1::mode_preview = 5;
     preview p(w->ListBox1);
     ASSERT_TRUE(p.Sequence);
@@ -456,7 +463,7 @@ TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
         p.Slider1->setValue(value);
         EXPECT_FALSE(p.frames->grab().toImage().isNull()) << value;
     }
-    // The record keeps the stored size (640 x 360): the pad is smaller than the picture.
+    // The pad of the stored size (640 x 360) is smaller than the picture.
     p.crop_left->setText(QStringLiteral("16"));
     p.crop_top->setText(QStringLiteral("16"));
     p.PADMode->setChecked(true);
