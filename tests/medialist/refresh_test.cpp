@@ -121,11 +121,9 @@ TEST_F(JobListTest, ThumbnailOfATurnedVideoIsUpright) {
     QDir().mkpath(films);
     for (const int degrees : {90, 180, 270}) {
         // A phone writes its turn in the file, not in the pictures.
-        const QString turned = films + QStringLiteral("/turned%1.mp4").arg(degrees);
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clip, "-c", "copy", "-metadata:s:v:0",
-                                                QStringLiteral("rotate=%1").arg(degrees), turned});
-        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        const QString turned =
+            TestSupport::turnedCopy(clip, degrees, films + QStringLiteral("/turned%1.mp4").arg(degrees));
+        ASSERT_FALSE(turned.isEmpty());
         TestSupport::importRow(turned);
     }
     ASSERT_EQ(rows()->ListCount(), 3);

@@ -440,12 +440,8 @@ TEST_F(PreviewWindowTest, APortraitPhoneClipPaintsAndARefusedPadMakesNoClip) {
     spec.audioStreams = 0;
     spec.name = QStringLiteral("phone_flat");
     const QString flat = TestSupport::makeClip(spec);
-    const QString phone = home().path(QStringLiteral("phone.mp4"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), flat,
-                                 QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
-                                 QStringLiteral("rotate=90"), phone}),
-              0);
+    const QString phone = TestSupport::turnedCopy(flat, 90, home().path(QStringLiteral("phone.mp4")));
+    ASSERT_FALSE(phone.isEmpty());
     // The import records the upright size; a record of the stored size (as
     // rows from before that kept) gives a pad smaller than the picture.
     const int row = addRow(phone);

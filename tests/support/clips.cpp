@@ -159,6 +159,18 @@ QString copyClipTo(const QString &clip, const QString &destination) {
     return destination;
 }
 
+QString turnedCopy(const QString &clip, int degrees, const QString &destination) {
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), clip,
+                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                  QStringLiteral("rotate=%1").arg(degrees), destination});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+        return QString();
+    return destination;
+}
+
 int ProbeInfo::count(const QString &type) const {
     int n = 0;
     for (const auto &s : streams)

@@ -30,6 +30,10 @@ QString makeClip(const ClipSpec &spec = ClipSpec());
 // Copies a clip to a new path (for names a recipe cannot carry, such as hostile ones).
 QString copyClipTo(const QString &clip, const QString &destination);
 
+// A stream copy of a clip whose video says it is to be turned by `degrees`,
+// as a phone writes it; empty when ffmpeg fails.
+QString turnedCopy(const QString &clip, int degrees, const QString &destination);
+
 struct StreamInfo {
     QString type;   // video, audio, subtitle
     QString codec;  // codec_name
