@@ -262,19 +262,24 @@ TEST_F(H264RunTest, AnamorphicCamcorderPicturesFillTheHdFrames) {
     }
 }
 
+// Runs ffmpeg on args with no output file and reads the number its log
+// gives after key (0 when the log has none).
+static double measured(const QStringList &args, const QString &key) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostats")} + args +
+                                          QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = log.indexOf(key);
+    return at < 0 ? 0.0 : log.mid(at + key.size()).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
 // How close the output is to the source put through `filter` (then scaled
 // to the output's size), in dB of PSNR.
 static double psnrAgainst(const QString &source, const QString &filter, const QString &output, int width, int height) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-i"), output,
-             QStringLiteral("-filter_complex"),
-             QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height), QStringLiteral("-f"),
-             QStringLiteral("null"), QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString log = QString::fromUtf8(p.readAllStandardError());
-    const qsizetype at = log.indexOf(QStringLiteral("average:"));
-    return at < 0 ? 0.0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+    return measured({QStringLiteral("-i"), source, QStringLiteral("-i"), output, QStringLiteral("-filter_complex"),
+                     QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height)},
+                    QStringLiteral("average:"));
 }
 
 // Scaling the two fields of an interlaced picture together blends them into
@@ -378,15 +383,9 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
 // volume, in dB: little for the 880 Hz tone, much for the 440 Hz one.
 static double dropAbove660(const QString &path) {
     auto mean = [&path](const QString &filter) {
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-                                           QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
-                                           filter + QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
-                                           QStringLiteral("-")});
-        p.waitForFinished(30000);
-        const QString log = QString::fromUtf8(p.readAllStandardError());
-        const qsizetype at = log.indexOf(QStringLiteral("mean_volume: "));
-        return at < 0 ? 0.0 : log.mid(at + 13).section(QLatin1Char(' '), 0, 0).toDouble();
+        return measured({QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                         filter + QStringLiteral("volumedetect")},
+                        QStringLiteral("mean_volume: "));
     };
     return mean(QString()) - mean(QStringLiteral("highpass=f=660,highpass=f=660,highpass=f=660,"));
 }
