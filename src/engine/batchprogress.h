@@ -1,6 +1,8 @@
 #pragma once
 // The main window's batch bar over the rows of one job: shown at 0 when the
-// job starts its rows, one step per row, hidden whatever ends them.
+// job starts its rows, stepped by the job as it counts them (the conversion
+// counts only the rows it runs ffmpeg on, not copies), hidden whatever ends
+// them.
 
 #include <QtGlobal>
 
