@@ -843,15 +843,10 @@ void seekAfterDecoding(std::vector<Segment> &segments, Rewrite &r) {
     if (!at || *at <= kLeastSeekUs || (t && !length))
         return;
     const long long from = std::max(kLeastSeekUs, *at - kSeekMarginUs);
-    std::vector<Item> kept;
-    for (const Item &it : input.items) {
-        if (it.name == "ss") {
-            kept.push_back(opt("ss", secondsText(from)));
-        } else if (it.name != "t") {
-            kept.push_back(it);
-        }
-    }
-    input.items = std::move(kept);
+    std::erase_if(input.items, [](const Item &it) { return it.name == "t"; });
+    for (Item &it : input.items)
+        if (it.name == "ss")
+            it = opt("ss", secondsText(from));
     std::vector<Item> cut{opt("ss", secondsText(*at - from))};
     if (length)
         cut.push_back(opt("t", secondsText(*length)));
