@@ -202,15 +202,12 @@ void Window1::Event_Open() {
         Codec_video->addItem(QStringLiteral("Automatique"));
         Codec_video->setCurrentIndex(0);
     }
+    Codec_video->setEnabled(false); // until the list is there
     delete m_codecs;
     m_codecs = new CodecsRequest(this);
     connect(m_codecs, &CodecsRequest::ready, this, &Window1::CodecList_Ready);
     trace(QStringLiteral("Debut get_ffmpeg_format(EV)"));
     m_codecs->Start();
-    if (m_codecs->IsReady())
-        CodecList_Ready();
-    else
-        Codec_video->setEnabled(false);
 
     BevelButton10->show();
     for (QAction *item : {OutilsExporterXML(), appmn_toolsTestModèle(), appmn_viewLogsView()})

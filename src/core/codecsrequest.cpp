@@ -14,8 +14,7 @@ CodecsRequest::~CodecsRequest() = default;
 void CodecsRequest::Start() {
     m_query = CodecsQueryNow();
     if (std::optional<QString> kept = KeptCodecsReport(m_query)) {
-        m_report = std::move(kept);
-        m_ready = true;
+        finish(std::move(kept));
         return;
     }
     m_shell = new Framework::Shell(this);

@@ -25,8 +25,9 @@ public:
     explicit CodecsRequest(QObject *parent = nullptr);
     ~CodecsRequest() override;
 
-    // Starts the ask. A report already kept for the current ffmpeg is ready
-    // at once (IsReady() is true on return, and ready() is not emitted).
+    // Starts the ask. A report already kept for the current ffmpeg, or a
+    // shell that cannot start, ends it at once: ready() comes before Start
+    // returns.
     void Start();
     bool IsReady() const { return m_ready; }
     // Waits, serving no events, until the answer is there or limitMs have

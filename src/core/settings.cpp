@@ -213,14 +213,9 @@ void ApplySetting(const SettingKey &key, Window1 &window, const QString &text) {
     }
     case F::FontName: {
         auto *popup = static_cast<QComboBox *>(control);
-        QString wanted = text;
-        if (wanted.isEmpty()) {
-            // "Arial", or where it is not installed the face the system puts
-            // in its place (Liberation Sans), not whatever font sorts first.
-            wanted = QStringLiteral("Arial");
-            if (popup->findText(wanted, Qt::MatchFixedString) < 0)
-                wanted = QFontInfo(QFont(wanted)).family();
-        }
+        // "Arial", or where it is not installed the face the system puts in
+        // its place (Liberation Sans), not whatever font sorts first.
+        const QString wanted = text.isEmpty() ? QFontInfo(QFont(QStringLiteral("Arial"))).family() : text;
         popup->setCurrentIndex(get_index(popup, wanted));
         break;
     }

@@ -14,10 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -82,17 +81,7 @@ TEST_F(CodecListTest, TheWindowOpensBeforeFfmpegAnswersAndFillsThePopupThen) {
     EXPECT_FALSE(w->Codec_video->isEnabled());
     EXPECT_TRUE(w->CodecListPending());
 
-    QEventLoop loop;
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!w->CodecListPending())
-            loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-
-    ASSERT_FALSE(w->CodecListPending());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->CodecListPending(); }, 15000));
     EXPECT_TRUE(w->Codec_video->isEnabled());
     const QStringList codecs = rows(w->Codec_video);
     for (const char *name : {"MPEG-2", "H.264", "x264", "MPEG-4", "Apple ProRes"})

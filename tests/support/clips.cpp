@@ -162,11 +162,11 @@ QString copyClipTo(const QString &clip, const QString &destination) {
 QString turnedCopy(const QString &clip, int degrees, const QString &destination) {
     QDir().mkpath(QFileInfo(destination).absolutePath());
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
+    ffmpeg.start(realTool("ffmpeg"),
                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), clip,
                   QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
                   QStringLiteral("rotate=%1").arg(degrees), destination});
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+    if (!finished(ffmpeg) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return QString();
     return destination;
 }
