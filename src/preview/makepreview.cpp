@@ -115,6 +115,17 @@ QString RowPreviewPath(const QString &rowFolder, const QString &guid) {
     return rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov");
 }
 
+QString RowPreviewMovie(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
+                        const PreviewRun &run) {
+    const QString folder = Get_RowPreviewFolder(guid);
+    if (folder.isEmpty())
+        return QString();
+    const QString movie = RowPreviewPath(folder, guid);
+    if (!QFileInfo::exists(movie))
+        Make_Preview(sourcePath, guid, durationSeconds, run);
+    return movie;
+}
+
 PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
                            const PreviewRun &run) {
     trace(QStringLiteral("-> Make_PreviewFast()"));
