@@ -10,11 +10,9 @@
 #include "medialist/joblistview.h"
 #include "medialist/mediasummary.h"
 #include "preview/makepreview.h"
-#include "preview/previewfolder.h"
 #include "qtkit/movie.h"
 #include "qtkit/movieplayer.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -96,19 +94,16 @@ void Window1::ListBox1_DoubleClick() {
         Module1::trace(QStringLiteral("Fichier source non compatible QUICKTIME (format = ") +
                        MediaSummary::Field(rows->MediaSummary(row), 1) + QLatin1Char(')'));
         Module1::trace(QStringLiteral("Tentative de chargement du fichier PREVIEW"));
-        const qint64 seconds = static_cast<qint64>(info.DurationMs / 1000);
-        const QString folder = Module1::Get_RowPreviewFolder(info.Guid);
-        if (folder.isEmpty()) {
+        // An existing preview is played as it is; a missing one is made in
+        // the run console, where Escape stops it.
+        const QString path = Module1::RowPreviewMovie(source, info.Guid, static_cast<qint64>(info.DurationMs / 1000),
+                                                      &Module1::RunPreviewInConsole);
+        if (path.isEmpty()) {
             Module1::trace(QStringLiteral("Listbox1->DoubleClick() : Exception levée pour génération du preview. ") +
                            QStringLiteral("pas de dossier de prévisualisation"));
             // No folder, no preview to play: the player is emptied.
             MoviePlayer1->setMovie(nullptr);
         } else {
-            const QString path = Module1::RowPreviewPath(folder, info.Guid);
-            // An existing preview is played as it is; a missing one is made
-            // in the run console, where Escape stops it.
-            if (!QFileInfo::exists(path))
-                Module1::Make_Preview(source, info.Guid, seconds, &Module1::RunPreviewInConsole);
             MoviePlayer1->setMovieFile(path);
         }
     }

@@ -115,6 +115,17 @@ QString RowPreviewPath(const QString &rowFolder, const QString &guid) {
     return rowFolder + QLatin1Char('/') + guid + QStringLiteral(".mov");
 }
 
+QString RowPreviewMovie(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
+                        const PreviewRun &run) {
+    const QString folder = Get_RowPreviewFolder(guid);
+    if (folder.isEmpty())
+        return QString();
+    const QString movie = RowPreviewPath(folder, guid);
+    if (!QFileInfo::exists(movie))
+        Make_Preview(sourcePath, guid, durationSeconds, run);
+    return movie;
+}
+
 PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
                            const PreviewRun &run) {
     trace(QStringLiteral("-> Make_PreviewFast()"));
@@ -150,7 +161,7 @@ PreviewResult Make_Preview(const QString &sourcePath, const QString &guid, qint6
         runner = &RunPreviewInConsole;
     // The row's preview stands in for its source: a failed remake keeps the former one.
     const PreviewResult result = MakePreviewMovie(making, runner, PreviewOld::KeepUntilReplaced);
-    if (commands.stills.isEmpty() && type != WholeFile && !commands.movie.isEmpty())
+    if (clipSeconds(type) > 0)
         trace(QStringLiteral("Maj_video()-> ") + commands.movie);
     trace(QStringLiteral("Création de vidéo preview en %1 secondes (%2)")
               .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3)

@@ -38,6 +38,12 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
 // The row's preview movie "<guid>.mov" in its row folder.
 QString RowPreviewPath(const QString &rowFolder, const QString &guid);
 
+// The row's preview movie, made first through run (empty: synchronously) when
+// it is not there yet, so it stands in for a source the player refuses. An
+// existing one is taken as it is. Empty when there is no preview folder.
+QString RowPreviewMovie(const QString &sourcePath, const QString &guid, qint64 durationSeconds,
+                        const PreviewRun &run);
+
 // Makes the preview movie "<guid>.mov" in the row folder "<preview folder>/<guid>"
 // (created when missing), as the preferences ask. A duration of 0 is asked of
 // mediainfo. Made only when ffmpeg ended well and the movie opens; a failed

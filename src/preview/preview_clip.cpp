@@ -64,11 +64,11 @@ void preview::update() {
     }
 
     if (!source.isEmpty() && QFileInfo::exists(source) && MoviePlayer1->movie() == nullptr) {
-        if (!MoviePlayer1->setMovieFile(source) && !rowFolder().isEmpty()) {
-            const QString moviePath = Module1::RowPreviewPath(rowFolder(), guid);
-            if (!QFileInfo::exists(moviePath))
-                Module1::Make_Preview(source, ifo.Guid, qint64(ifo.DurationMs / 1000));
-            MoviePlayer1->setMovieFile(moviePath);
+        if (!MoviePlayer1->setMovieFile(source)) {
+            const QString moviePath =
+                Module1::RowPreviewMovie(source, guid, qint64(ifo.DurationMs / 1000), Module1::PreviewRun());
+            if (!moviePath.isEmpty())
+                MoviePlayer1->setMovieFile(moviePath);
         }
         MoviePlayer1->setEditingEnabled(true);
     }
