@@ -44,6 +44,11 @@ QString sans_extension(const QString &text) {
     return text.left(dot);
 }
 
+QString base(const QString &path) {
+    const QString cut = sans_extension(path);
+    return cut.isEmpty() ? path : cut;
+}
+
 QString get_extension(const QString &text) {
     const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
     if (dot < nameStart(text))

@@ -22,6 +22,9 @@ QString sans_extension(const QString &text);
 // holds none or ends with ".".
 QString get_extension(const QString &text);
 QString getextension(const QString &text);
+// The text before the extension of a plain path; the whole path when its
+// file name has no extension, so an output made from it stays beside it.
+QString base(const QString &path);
 
 // The last component of a shell path, as a plain name ("a/b/" gives "").
 QString sans_chemin(const QString &path);

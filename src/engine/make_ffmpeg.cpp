@@ -8,6 +8,7 @@
 #include "framework/folderitem.h"
 #include "framework/quoting.h"
 #include "framework/text.h"
+#include "quicktime/ppcprofile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,10 +21,6 @@ namespace {
 QString plainPath(const QString &shellPath) {
     const QString item = Framework::GetFolderItem(shellPath);
     return item.isEmpty() ? QDir::cleanPath(Framework::FromShellPath(shellPath)) : item;
-}
-
-QString PPC_Profile(const QString &text) {
-    return text;
 }
 
 } // namespace

@@ -20,13 +20,6 @@ const QString kIpadRate = QStringLiteral(" -bt 256k -maxrate 10000k -sc_threshol
 // others through untouched.
 const QString kFieldsFirst = QStringLiteral("yadif=0:-1:1");
 
-// The text before the extension of a plain path; the whole path when its
-// file name has no extension, so the output stays beside the destination.
-QString base(const QString &path) {
-    const QString cut = sans_extension(path);
-    return cut.isEmpty() ? path : cut;
-}
-
 QString fileName(const QString &plainPath) {
     return QFileInfo(plainPath).fileName();
 }
