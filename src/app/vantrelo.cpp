@@ -6,6 +6,8 @@
 #include "app/modulevalues.h"
 #include "app/window1.h"
 #include "core/setup.h"
+#include "dvd/presettests.h"
+#include "dvd/xmeml.h"
 #include "medialist/rowwindows.h"
 #include "engine/encode.h"
 #include "medialist/import.h"
@@ -139,8 +141,16 @@ bool Vantrelo::_FichierQuitter_Action() {
     return true;
 }
 
-bool Vantrelo::_OutilsExporterXML_Action() { return true; }
-bool Vantrelo::_appmn_toolsTestModèle_Action() { return true; }
+bool Vantrelo::_OutilsExporterXML_Action() {
+    Module1::Make_XMLIFF();
+    return true;
+}
+
+bool Vantrelo::_appmn_toolsTestModèle_Action() {
+    if (Window1 *w = Window1::current())
+        Module1::PresetReport(*w);
+    return true;
+}
 
 // Preview material for the selected rows, or for all rows, ticked or not.
 bool Vantrelo::_PrévisualisationGénérersélection_Action() {

@@ -6,6 +6,9 @@
 #include "app/window1.h"
 
 #include "app/linklabel.h"
+#include "core/enabling.h"
+#include "dvd/presettests.h"
+#include "dvd/remux.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,10 +17,14 @@
 
 void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}
-void Window1::BevelButton12_Action() {}
+void Window1::BevelButton12_Action() { Module1::PresetSimulation(*this); }
 void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
-void Window1::Btn_Copy_Action() {}
+// "Copier": the remux of the ticked rows, with the window and the menu bar busy.
+void Window1::Btn_Copy_Action() {
+    Module1::BusyWindow busy;
+    Module1::RemuxToMpeg(*this);
+}
 void Window1::Timer1_Action() {}
 void Window1::PopupMenu3_Open() {}
 void Window1::PopupMenu6_Open() {}
