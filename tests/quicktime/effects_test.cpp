@@ -217,4 +217,176 @@ TEST_F(Effects, CopyPictureDrawsOverWhite) {
     EXPECT_EQ(Utility_CopyPicture(other).format(), QImage::Format_ARGB32_Premultiplied);
 }
 
+// ---------------------------------------------------------------- ScalePicture
+
+// The expected pixel: the four taps summed per channel, divided by 4 with the
+// remainder dropped.
+QRgb Average(const QImage &source, int x0, int x1, int y0, int y1) {
+    const QRgb p[4] = {source.pixel(x0, y0), source.pixel(x1, y0), source.pixel(x0, y1), source.pixel(x1, y1)};
+    int r = 0, g = 0, b = 0;
+    for (QRgb v : p) {
+        r += qRed(v);
+        g += qGreen(v);
+        b += qBlue(v);
+    }
+    return qRgb(r / 4, g / 4, b / 4);
+}
+
+TEST_F(Effects, ScalePictureAveragesFourTaps) {
+    const QImage source = Noise(64, 40);
+    const QImage half = ScalePicture(source, 32, 20);
+    ASSERT_EQ(half.size(), QSize(32, 20));
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 32; ++j)
+            ASSERT_EQ(half.pixel(j, i), Average(source, 2 * j, 2 * j + 1, 2 * i, 2 * i + 1)) << j << "," << i;
+
+    const QImage same = ScalePicture(source, 64, 40);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 64; ++j)
+            ASSERT_EQ(same.pixel(j, i), Average(source, std::max(j - 1, 0), j, std::max(i - 1, 0), i)) << j << "," << i;
+
+    // Below half size the taps are two pixels apart, from 0.75 before each position.
+    const QImage third = ScalePicture(source, 21, 13);
+    for (int i = 0; i < 13; ++i)
+        for (int j = 0; j < 21; ++j) {
+            const double x0 = (64.0 / 21) * j - 0.75, y0 = (40.0 / 13) * i - 0.75;
+            ASSERT_EQ(third.pixel(j, i), Average(source, int(x0), int(x0 + 2), int(y0), int(y0 + 2))) << j << "," << i;
+        }
+    EXPECT_EQ(qAlpha(half.pixel(0, 0)), 255);
+}
+
+TEST_F(Effects, ScalePictureEdgeCases) {
+    const QImage source = Noise(64, 40);
+    EXPECT_TRUE(ScalePicture(QImage(), 10, 10).isNull());
+    for (QSize size : {QSize(0, 10), QSize(10, 0), QSize(-4, -4), QSize(40000, 2)}) {
+        SCOPED_TRACE(size.width());
+        EXPECT_TRUE(ScalePicture(source, size.width(), size.height()).isNull());
+    }
+    // Twenty times and more: the last taps stay on the last column and row.
+    const QImage dot = Solid(1, 1, QColor(10, 20, 30));
+    const QImage large = ScalePicture(dot, 40, 25);
+    EXPECT_EQ(Colours(large), QSet<QRgb>{qRgb(10, 20, 30)});
+    const QImage wide = ScalePicture(Positions(3, 2), 90, 40);
+    EXPECT_EQ(wide.pixel(89, 39), Positions(3, 2).pixel(2, 1));
+    // A half-transparent pixel is read by its colour, not by what shows.
+    QImage masked = Solid(2, 2, QColor(100, 0, 0));
+    masked.setPixel(0, 0, qPremultiply(qRgba(100, 0, 0, 60)));
+    EXPECT_EQ(ScalePicture(masked, 1, 1).pixel(0, 0), qRgb(100, 0, 0));
+    // Other layouts are read too.
+    EXPECT_EQ(ScalePicture(source.convertToFormat(QImage::Format_RGB888), 32, 20).pixel(5, 5),
+              ScalePicture(source, 32, 20).pixel(5, 5));
+}
+
+// ---------------------------------------------------------------- Blur
+
+// The pixels that are no longer white.
+QSet<QPoint> Darkened(const QImage &picture) {
+    QSet<QPoint> points;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != qRgb(255, 255, 255))
+                points.insert(QPoint(x, y));
+    return points;
+}
+
+QImage Dot() {
+    QImage picture = Solid(11, 11, Qt::white);
+    picture.setPixel(5, 5, qRgb(0, 0, 0));
+    return picture;
+}
+
+TEST_F(Effects, BlurSpreadsOnePixelAlongItsShifts) {
+    const QSet<QPoint> diagonal{{5, 5}, {4, 4}, {6, 6}, {4, 6}, {6, 4}, {3, 5}, {7, 5}, {5, 3}, {5, 7}};
+    const QSet<QPoint> straight{{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}, {4, 4}, {6, 6}, {4, 6}, {6, 4}};
+    const struct {
+        const char *name;
+        int kind, straight;
+        const QSet<QPoint> &darkened;
+    } cases[] = {
+        {"diagonal shifts", 0, 0, diagonal},
+        {"straight shifts", 0, 1, straight},
+        {"kind 1 at amount 1 takes the plain path", 1, 0, diagonal},
+        {"kind 2 at amount 1 likewise", 2, 1, straight},
+    };
+    const QImage dot = Dot();
+    const QImage plain = Blur(dot, 1, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage blurred = Blur(dot, 1, c.kind, c.straight, false, false);
+        ASSERT_EQ(blurred.size(), dot.size());
+        EXPECT_EQ(Darkened(blurred), c.darkened);
+        if (c.kind == 1) {
+            EXPECT_EQ(Differences(blurred, plain), 0);
+        }
+    }
+    EXPECT_EQ(Darkened(dot), QSet<QPoint>{QPoint(5, 5)}) << "the picture itself is left alone";
+    // Each step keeps 127/255 of a pixel and adds 128/255 of its shifted
+    // neighbour: the dot itself keeps a quarter of its darkness or so.
+    EXPECT_NEAR(qRed(plain.pixel(5, 5)), 191, 3);
+}
+
+TEST_F(Effects, BlurAmountsAndGrowth) {
+    const QImage dot = Dot();
+    EXPECT_EQ(Blur(dot, 0, 0).cacheKey(), dot.cacheKey());
+    EXPECT_TRUE(Blur(QImage(), 0, 0).isNull()) << "amount 0 hands back what came, none included";
+    EXPECT_TRUE(Blur(QImage(), 2, 0).isNull());
+
+    const QImage copy = Blur(dot, 0.5, 0);
+    EXPECT_NE(copy.cacheKey(), dot.cacheKey());
+    EXPECT_EQ(Differences(copy, dot), 0) << "no pass below amount 1: a plain copy";
+
+    const QImage grown = Blur(Solid(10, 10, Qt::black), 2, 0, 0, false, true);
+    ASSERT_EQ(grown.size(), QSize(22, 22)) << "a margin of t(6.6) on every side";
+    EXPECT_EQ(grown.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_LT(qRed(grown.pixel(11, 11)), 40) << "the middle stays dark";
+    EXPECT_NE(grown.pixel(5, 5), qRgb(255, 255, 255)) << "the blur spreads into the margin";
+
+    // The reduced kinds keep the size and spread the dot over a wider area.
+    const QImage big = [] {
+        QImage p = Solid(64, 64, Qt::white);
+        for (int y = 30; y < 34; ++y)
+            for (int x = 30; x < 34; ++x)
+                p.setPixel(x, y, qRgb(0, 0, 0));
+        return p;
+    }();
+    const QRect plainBox = InkBox(Blur(big, 3, 0), qRgb(255, 255, 255));
+    for (const auto &[amount, kind] : {std::pair{3.0, 1}, std::pair{5.0, 2}, std::pair{6.0, 2}, std::pair{12.0, 2}}) {
+        SCOPED_TRACE(QStringLiteral("amount %1 kind %2").arg(amount).arg(kind).toStdString());
+        const QImage reduced = Blur(big, amount, kind);
+        ASSERT_EQ(reduced.size(), big.size());
+        const QRect box = InkBox(reduced, qRgb(255, 255, 255));
+        EXPECT_NEAR(box.center().x(), 31.5, 2);
+        EXPECT_NEAR(box.center().y(), 31.5, 2);
+        EXPECT_GE(box.width(), amount >= 5 ? plainBox.width() : 8);
+    }
+}
+
+TEST_F(Effects, BlurOverlayLaysTheSharpPictureOverAtHalfStrength) {
+    const QImage dot = Dot();
+    const QImage soft = Blur(dot, 1, 0);
+    const QImage overlaid = Blur(dot, 1, 0, 0, true, false);
+    // 128/255 of the black dot over 127/255 of the blurred pixel.
+    EXPECT_NEAR(qRed(overlaid.pixel(5, 5)), qRed(soft.pixel(5, 5)) * 127 / 255, 2);
+    EXPECT_EQ(overlaid.pixel(0, 0), qRgb(255, 255, 255));
+    const QImage grown = Blur(dot, 1, 0, 0, true, true);
+    ASSERT_EQ(grown.size(), QSize(17, 17));
+    EXPECT_NEAR(qRed(grown.pixel(8, 8)), qRed(soft.pixel(5, 5)) * 127 / 255, 2);
+    const QImage reduced = Blur(Solid(40, 40, Qt::black), 3, 1, 0, true, false);
+    EXPECT_NEAR(qRed(reduced.pixel(20, 20)), 0, 2);
+}
+
+TEST_F(Effects, BlurWithAbsurdAmountsEndsAndCrashesNothing) {
+    const QImage dot = Dot();
+    const QImage huge = Blur(dot, 1e12, 0);
+    EXPECT_EQ(huge.size(), dot.size()) << "passes wider than the picture change nothing and are skipped";
+    EXPECT_EQ(Blur(dot, 1e12, 2).size(), dot.size());
+    EXPECT_TRUE(Blur(dot, 1e12, 0, 0, false, true).isNull()) << "a margin that no picture can hold";
+    EXPECT_TRUE(Blur(dot, -4, 0, 0, false, true).isNull()) << "a negative margin leaves no picture";
+    EXPECT_EQ(Darkened(Blur(dot, -1, 0)), Darkened(Blur(dot, 1, 0))) << "the passes use the magnitude";
+    EXPECT_EQ(Blur(dot, std::nan(""), 1).size(), dot.size());
+    const QImage one = Solid(1, 1, Qt::black);
+    EXPECT_EQ(Blur(one, 3, 0).pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(Blur(one, 3, 1).size(), QSize(1, 1));
+}
+
 } // namespace

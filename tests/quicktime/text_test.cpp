@@ -11,8 +11,11 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace ImagePlayEffectsLibrary;
 using namespace EffectsTest;
@@ -310,6 +313,36 @@ TEST_F(TextTest, ACaptionLooksAsStored) {
         }
     EXPECT_LE(off, 20);
     EXPECT_TRUE(Colours(picture).contains(qRgb(255, 255, 0)));
+}
+
+// The join's frame as its workers make it: no state shared between calls, so
+// pictures made at the same time on several threads match the ones made alone.
+QImage JoinFrame(const QImage &frame, int shadow) {
+    QImage f = Utility_CopyPicture(frame);
+    f = ScalePicture(f, 320, 180);
+    f = CropAlign(f, 352, 200, 0, 0, 1, Qt::black);
+    return Text(f, QStringLiteral("Vacances d'été\n2026"), Qt::white, Qt::darkBlue, 50, 80, 8, shadow,
+                QStringLiteral("Arial"), true, false, false, false, 1);
+}
+
+TEST_F(TextTest, WorkerThreadsMakeTheSamePictures) {
+    const QImage frame = Noise(640, 360);
+    const QImage alone[2] = {JoinFrame(frame, 0), JoinFrame(frame, 3)};
+    std::vector<std::unique_ptr<QThread>> workers;
+    QImage made[4][2];
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back(QThread::create([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (int k = 0; k < 2; ++k)
+                    made[t][k] = JoinFrame(frame, k == 0 ? 0 : 3);
+        }));
+        workers.back()->start();
+    }
+    for (auto &worker : workers)
+        ASSERT_TRUE(worker->wait(60000));
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(Differences(made[t][k], alone[k]), 0) << "thread " << t << " shadow " << k * 3;
 }
 
 } // namespace
