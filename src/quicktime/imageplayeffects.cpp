@@ -289,7 +289,8 @@ QImage Resize(const QImage &picture, int width, int height, int mode) {
     case 4: {
         const QString text = QStringLiteral("kResizeModeRestrictToPercent not implemented.");
         // A message box belongs to the event loop's thread; elsewhere it is traced.
-        if (QThread::currentThread() == qApp->thread()) {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
             QApplication::beep();
             Framework::MsgBox(text);
         } else {
