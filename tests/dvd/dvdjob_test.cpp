@@ -15,11 +15,14 @@
 #include "support/clips.h"
 #include "support/dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -575,6 +578,40 @@ TEST_F(DvdJobTest, FailedAuthoringKeepsTheWorkFilesAndFailedImageIsSaid) {
         EXPECT_EQ(entries(dvd), QStringList({QStringLiteral("AUDIO_TS"), QStringLiteral("VIDEO_TS")}));
         EXPECT_EQ(lsdvd(dvd).chapters, 1);
     }
+}
+
+TEST_F(DvdJobTest, EscapeInDvdauthorIsAFailureThatKeepsTheWorkFiles) {
+    tools->script(QStringLiteral("dvdauthor"), "sleep 60\n");
+    tab(0, 1, 0, 0, 0, true);
+    addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
+    const QString dvd = place() + QStringLiteral("/dvd_video");
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.folders << place();
+    QStringList pressed;
+    TestSupport::WhenModal(
+        [&pressed](QWidget *console) {
+            if (console->windowTitle() != QStringLiteral("Création DVD"))
+                return false;
+            pressed << console->windowTitle();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(console, &esc);
+            return true;
+        },
+        120000);
+    QElapsedTimer clock;
+    clock.start();
+
+    create();
+
+    EXPECT_LT(clock.elapsed(), 50000);
+    EXPECT_EQ(pressed, QStringList{QStringLiteral("Création DVD")});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().startsWith(QStringLiteral("Aucun DVD n'a été créé : arrêté par l'utilisateur.")))
+        << dialogs.messages.first().toStdString();
+    EXPECT_EQ(entries(dvd), QStringList({QStringLiteral("dvd.xml"), QStringLiteral("temp")}));
+    // mkisofs does not run.
+    EXPECT_EQ(commands().size(), 2);
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
 }
 
 TEST_F(DvdJobTest, SettingsAreReadFromTheTab) {
