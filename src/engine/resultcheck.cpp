@@ -22,6 +22,33 @@ double streamSeconds(const AVStream *st) {
     return st->duration * av_q2d(st->time_base);
 }
 
+// Where a file's own index lists frames past its end (a download stopped
+// midway, its index written first), the time of the last frame it really
+// holds; -1 when its index is whole or it has none.
+double truncatedAt(const AVFormatContext *format, long long fileSize) {
+    double end = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *st = format->streams[i];
+        const int n = avformat_index_get_entries_count(st);
+        if (n <= 0)
+            continue;
+        const AVIndexEntry *last = avformat_index_get_entry(st, n - 1);
+        if (!last || last->pos + last->size <= fileSize)
+            return -1; // this stream is whole: the file is not cut
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        double streamEnd = 0;
+        for (int k = n - 1; k >= 0; --k) {
+            const AVIndexEntry *e = avformat_index_get_entry(st, k);
+            if (e && e->pos + e->size <= fileSize) {
+                streamEnd = (e->timestamp - start) * av_q2d(st->time_base);
+                break;
+            }
+        }
+        end = std::max(end, streamEnd);
+    }
+    return end;
+}
+
 } // namespace
 
 WrittenMedia ReadWritten(const QString &path) {
@@ -45,6 +72,8 @@ WrittenMedia ReadWritten(const QString &path) {
         w.seconds = double(format->duration) / AV_TIME_BASE;
     else if (demuxer->headerOnly())
         w.seconds = longest;
+    if (const double cut = truncatedAt(format, demuxer->file()->size()); cut >= 0)
+        w.seconds = cut;
 
     // The first video packet is enough; a file without one is read to its end.
     AVPacket *packet = av_packet_alloc();

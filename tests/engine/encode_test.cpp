@@ -485,6 +485,30 @@ TEST_F(EncodeTest, ShortResultsAreKeptWithAWarningAndFramelessOnesFail) {
         << message.toStdString();
 }
 
+// A copy is the whole source: a download stopped midway is copied, and said
+// to be shorter than its index claims.
+TEST_F(EncodeTest, ACopyOfATruncatedDownloadIsKeptWithAWarning) {
+    TestSupport::ScriptedDialogs dialogs;
+    w->CopyOnly->setChecked(true);
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.duration = 3;
+    spec.name = QStringLiteral("faststart");
+    spec.extraOutputOptions = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    const QString download = truncatedCopy(TestSupport::makeClip(spec), home().path(QStringLiteral("sources/film.mp4")), 40);
+    addRow(download, out + QStringLiteral("/film.mov"));
+
+    Encode();
+
+    EXPECT_EQ(TestSupport::readFile(out + QStringLiteral("/film.mp4")), TestSupport::readFile(download));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(
+        "Conversion : 1 fichier sur 1 réussi, dont 1 terminé avec un avertissement.\n\n"
+        "Terminé avec un avertissement (fichier conservé) :\nligne 1, film.mp4 : le fichier écrit dure ")))
+        << dialogs.messages[0].toStdString();
+}
+
 // The temporary names beside a file stay within the file system's limit:
 // a 240-byte name converts over an older output, and copies over an older
 // copy.

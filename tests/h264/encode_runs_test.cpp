@@ -470,6 +470,24 @@ TEST_F(H264RunTest, AFailingRowBetweenTwoGoodOnesIsNamedAlone) {
     EXPECT_EQ(w->ProgressDVD->value(), 3);
 }
 
+// The H.264 batch judges its results as the others do: a cut beyond the
+// end of a source since replaced by a shorter one gives no frame and fails;
+// nothing is left of it.
+TEST_F(H264RunTest, ACutBeyondTheSourcesEndFailsForWantOfAFrame) {
+    TestSupport::ScriptedDialogs dialogs;
+    const int row = addRow(source(QStringLiteral("remplacé.mov"), clip(small(QStringLiteral("h264ok")))), out + QStringLiteral("/remplacé.avi"));
+    rows->SetCutRanges(row, {QTPlgTimeRange64(5000, 2000, 1000)});
+    tab(2, 4); // CRF: one run
+
+    w->BevelButton15_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString m = dialogs.messages.first();
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Conversion H.264 : 0 fichier sur 1 réussi."))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("ligne 1, remplacé.mov : le fichier écrit ne contient aucune image"))) << m.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(H264RunTest, ABitrateThatIsNoWholeNumberConvertsNothing) {
     TestSupport::ScriptedDialogs dialogs;
     const QString marker = home().path(QStringLiteral("pwned"));
