@@ -441,6 +441,17 @@ QString truncatedCopy(const QString &clip, const QString &destination, int perce
     return TestSupport::writeFile(destination, bytes.left(bytes.size() * percent / 100));
 }
 
+// A 3 s clip with its index at the front, as a web download has it.
+QString indexFirstClip() {
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.duration = 3;
+    spec.name = QStringLiteral("faststart");
+    spec.extraOutputOptions = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    return TestSupport::makeClip(spec);
+}
+
 } // namespace
 
 // ffmpeg ends with 0 on a source cut short and on a cut beyond the end of
@@ -449,14 +460,7 @@ QString truncatedCopy(const QString &clip, const QString &destination, int perce
 TEST_F(EncodeTest, ShortResultsAreKeptWithAWarningAndFramelessOnesFail) {
     TestSupport::ScriptedDialogs dialogs;
     manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
-    ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.duration = 3;
-    spec.name = QStringLiteral("faststart");
-    spec.extraOutputOptions = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
-    const QString whole = TestSupport::makeClip(spec);
-    const QString download = truncatedCopy(whole, home().path(QStringLiteral("sources/téléchargement.mp4")), 40);
+    const QString download = truncatedCopy(indexFirstClip(), home().path(QStringLiteral("sources/téléchargement.mp4")), 40);
     ASSERT_NEAR(probe(download).duration, 3.0, 0.1); // the index still says 3 s
     addRow(download, out + QStringLiteral("/téléchargement.mp4"));
     // A cut stored on a longer source, which was replaced by a 1 s one.
@@ -490,13 +494,7 @@ TEST_F(EncodeTest, ShortResultsAreKeptWithAWarningAndFramelessOnesFail) {
 TEST_F(EncodeTest, ACopyOfATruncatedDownloadIsKeptWithAWarning) {
     TestSupport::ScriptedDialogs dialogs;
     w->CopyOnly->setChecked(true);
-    ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.duration = 3;
-    spec.name = QStringLiteral("faststart");
-    spec.extraOutputOptions = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
-    const QString download = truncatedCopy(TestSupport::makeClip(spec), home().path(QStringLiteral("sources/film.mp4")), 40);
+    const QString download = truncatedCopy(indexFirstClip(), home().path(QStringLiteral("sources/film.mp4")), 40);
     addRow(download, out + QStringLiteral("/film.mov"));
 
     Encode();
