@@ -270,6 +270,27 @@ TEST_F(EncodeTest, AvchdSourceIsPreMuxedFirstAndItsStreamRemovedAfterwards) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A row the job refuses (its destination is another row's source) is
+// refused before any work: no pre-mux runs for it.
+TEST_F(EncodeTest, ARefusedRowIsNotPreMuxed) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    w->Premux->setChecked(true);
+    const QString other = source(QStringLiteral("autre.mp4"), clip());
+    addRow(source(QStringLiteral("00001.m2ts"), clip(1, QStringLiteral("m2ts"))), other);
+    addRow(other, out + QStringLiteral("/autre.mp4"), false);
+
+    Encode();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("ligne 1, 00001.m2ts : la destination est le fichier source de la ligne 2")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("tsMuxeR")));
+    EXPECT_TRUE(ffmpegRuns().isEmpty());
+    EXPECT_EQ(QDir(home().path(QStringLiteral("sources"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("00001.m2ts"), QStringLiteral("autre.mp4")}));
+}
+
 TEST_F(EncodeTest, KeepDateGivesTheOutputTheRecordingDateOfTheSideFile) {
     TestSupport::ScriptedDialogs dialogs;
     manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
