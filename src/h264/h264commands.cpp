@@ -260,11 +260,12 @@ H264RowJob MakeH264RowJob(H264Settings &s, const H264Row &row) {
     MakeAudioOptions(s, row, job);
     MakeSizeFilter(s, row.info, job);
     MakeEncoderOptions(s, H264BitrateText(s, row.info), job);
+    job.PassLogPrefix = NewPassLogPrefix();
     return job;
 }
 
 QString H264PassLogPrefix(const H264RowJob &job) {
-    return base(job.OutputPath) + QStringLiteral(".log");
+    return job.PassLogPrefix;
 }
 
 QStringList H264PassLogFiles(const H264RowJob &job) {

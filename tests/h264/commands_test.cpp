@@ -2,6 +2,7 @@
 // size preset, rate mode, pass count and audio choice.
 
 #include "framework/quoting.h"
+#include "framework/specialfolders.h"
 #include "h264/h264commands.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ const QString FF = QStringLiteral("\"/prog/ffmpeg\"");
 const QString IN = QStringLiteral(" -threads 0 -y -i \"/v/a b/src.mov\"");
 const QString AAC = QStringLiteral(" -strict experimental -c:a aac -ar 44100 -b:a 64k -ac 2 -cutoff 15000 -profile:a aac_low");
 const QString MOBILE = QStringLiteral(" -vf yadif=0:-1:0,scale=\"-2:320\"");
-const QString LOG = QStringLiteral(" -passlogfile \"/out/clip.log\" \"/out/clip.mp4\"");
+const QString PASSES = QStringLiteral("/tmp/vt/passes.log");
+const QString LOG = QStringLiteral(" -passlogfile \"/tmp/vt/passes.log\" \"/out/clip.mp4\"");
 
 H264Row row(double fps = 25) {
     H264Row r;
@@ -36,6 +38,7 @@ struct Built {
 Built build(H264Settings s, const H264Row &r = row()) {
     Built b;
     b.job = MakeH264RowJob(s, r);
+    b.job.PassLogPrefix = PASSES; // each job draws a fresh one: a fixed one reads back exactly
     b.runs = H264EncodeRuns(s, r, b.job, FF);
     return b;
 }
@@ -51,8 +54,8 @@ TEST(H264Commands, TheDefaultTabGivesTwoPassesWithTheAnalysisPassSilent) {
     EXPECT_EQ(b.runs[1].title, QStringLiteral("clip.mp4 (pass 2)"));
     EXPECT_EQ(b.runs[1].command, FF + IN + enc + MOBILE + AAC + QStringLiteral(" -pass 2") + LOG);
     EXPECT_EQ(H264PassLogFiles(b.job),
-              (QStringList{"/out/clip.log-0.log", "/out/clip.log-0.log.temp", "/out/clip.log-0.log.mbtree",
-                           "/out/clip.log-0.log.mbtree.temp"}));
+              (QStringList{PASSES + "-0.log", PASSES + "-0.log.temp", PASSES + "-0.log.mbtree",
+                           PASSES + "-0.log.mbtree.temp"}));
 }
 
 TEST(H264Commands, RateModesAndPassCounts) {
@@ -274,7 +277,19 @@ TEST(H264Commands, ExtraOptionsCutsAndHostileNames) {
     EXPECT_EQ(b.job.InputOptions,
               QStringLiteral(" -ss 00:00:02.500 -t 00:00:04.000 -threads 0 -y -i \"/v/a\\\"\\$(touch x)\\`b.mov\""));
     EXPECT_EQ(b.job.OutputPath, QStringLiteral("/o $x/c`d`.mp4"));
-    EXPECT_TRUE(b.runs.last().command.endsWith(QStringLiteral(" -passlogfile \"/o \\$x/c\\`d\\`.log\" \"/o \\$x/c\\`d\\`.mp4\"")));
+    EXPECT_TRUE(b.runs.last().command.endsWith(QStringLiteral(" -passlogfile \"/tmp/vt/passes.log\" \"/o \\$x/c\\`d\\`.mp4\"")));
+}
+
+// The pass statistics never go beside the output, where a file of the
+// user's may have their name: each job has its own prefix in the private
+// Temporary folder.
+TEST(H264Commands, PassStatisticsGoToAFreshNameInThePrivateFolder) {
+    H264Settings s = H264Settings::Defaults();
+    const H264RowJob a = MakeH264RowJob(s, row());
+    const H264RowJob b = MakeH264RowJob(s, row());
+    EXPECT_TRUE(a.PassLogPrefix.startsWith(Framework::SpecialFolder::Temporary() + QLatin1Char('/'))) << a.PassLogPrefix.toStdString();
+    EXPECT_NE(a.PassLogPrefix, b.PassLogPrefix);
+    EXPECT_FALSE(a.PassLogPrefix.contains(QStringLiteral("clip")));
 }
 
 TEST(H264Commands, DemuxNamesItsFilesByTheAudioCodec) {
