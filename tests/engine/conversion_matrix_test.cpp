@@ -197,7 +197,7 @@ TEST_F(ConversionMatrix, EveryVideoCodecRowInItsContainer) {
     const QString clip = TestSupport::makeClip();
     auto c = [](const char *codec) { return with({{"Codec_video", codec}}); };
     QList<Job> jobs{
-        job("mpeg1", c("MPEG-1"), clip, "mpg", "mpeg1video", 352, 240, "mp2"),
+        job("mpeg1", c("MPEG-1"), clip, "mpg", "mpeg1video", 352, 288, "mp2"),
         job("mpeg2", c("MPEG-2"), clip, "mpg", "mpeg2video", 320, 240, "mp2"),
         job("dvd", c("DVD"), clip, "mpg", "mpeg2video", 720, 576, "ac3"),
         job("dv", c("DV"), clip, "dv", "dvvideo", 720, 576, "pcm_s16le"),
@@ -236,22 +236,53 @@ TEST_F(ConversionMatrix, AudioAndSizeRows) {
         job("qvga", s("QVGA"), clip, "mp4", "mpeg4", 320, 240, "aac"),
         job("vga", s("VGA"), clip, "mp4", "mpeg4", 640, 480, "aac"),
         job("qcif", s("QCIF"), clip, "mp4", "mpeg4", 176, 144, "aac"),
-        job("cif", s("CIF"), clip, "mp4", "mpeg4", 352, 240, "aac"),
-        job("d1", s("DV/D1 4/3"), clip, "mp4", "mpeg4", 720, 480, "aac"),
-        job("d1wide", s("DV/D1 16/9 Large"), clip, "mp4", "mpeg4", 720, 480, "aac"),
+        // A 25 fps H.264 source, of which mediainfo gives no standard: PAL.
+        job("cif", s("CIF"), clip, "mp4", "mpeg4", 352, 288, "aac"),
+        job("d1", s("DV/D1 4/3"), clip, "mp4", "mpeg4", 720, 576, "aac"),
+        job("d1wide", s("DV/D1 16/9 Large"), clip, "mp4", "mpeg4", 720, 576, "aac"),
         job("hd720", s("720 (HD Ready)"), clip, "mp4", "mpeg4", 1280, 720, "aac"),
         job("hdv", s("HDV"), clip, "mp4", "mpeg4", 1440, 1080, "aac"),
         job("hd1080", s("1080 (Full HD)"), clip, "mp4", "mpeg4", 1920, 1080, "aac"),
         job("pal", with({{"Codec_video", "MPEG-4"}, {"Framerate", "PAL (25.00 fps)"}, {"Resolution", "CIF"}}), clip,
             "mp4", "mpeg4", 352, 288, "aac"),
     };
-    jobs[12].frameRate = 30000.0 / 1001; // an NTSC source for "DV/D1 16/9 Large"
     // A PAL source, as mediainfo tells it, gets the PAL sizes.
     ClipSpec dv;
     dv.container = QStringLiteral("dv");
     const QString pal = TestSupport::makeClip(dv);
     jobs << job("cif-pal", s("CIF"), pal, "mp4", "mpeg4", 352, 288, "aac")
          << job("d1wide-pal", s("DV/D1 16/9 Large"), pal, "mp4", "mpeg4", 720, 576, "aac");
+    check(jobs);
+}
+
+// PAL or NTSC by the source's rate when mediainfo names no standard, the rate
+// read from the file itself when the row records none.
+TEST_F(ConversionMatrix, PalAndNtscSourcesWithoutAStandard) {
+    const QString pal = TestSupport::makeClip();
+    ClipSpec ntscSpec;
+    ntscSpec.rate = QStringLiteral("30000/1001");
+    const QString ntsc = TestSupport::makeClip(ntscSpec);
+    const double ntscRate = 30000.0 / 1001;
+    auto s = [](const char *size) { return with({{"Codec_video", "MPEG-4"}, {"Resolution", size}}); };
+    auto fromFile = [](Job j) {
+        j.info.FrameRate = 0; // mediainfo reported no rate
+        return j;
+    };
+    auto atNtsc = [ntscRate](Job j) {
+        j.info.FrameRate = ntscRate;
+        j.frameRate = ntscRate;
+        return j;
+    };
+    QList<Job> jobs{
+        fromFile(job("d1wide-unrated", s("DV/D1 16/9 Large"), pal, "mp4", "mpeg4", 720, 576, "aac")),
+        fromFile(job("cif-unrated", s("CIF"), pal, "mp4", "mpeg4", 352, 288, "aac")),
+        fromFile(job("dvd-unrated", with({{"Codec_video", "DVD"}}), pal, "mpg", "mpeg2video", 720, 576, "ac3")),
+        atNtsc(job("d1wide-ntsc", s("DV/D1 16/9 Large"), ntsc, "mp4", "mpeg4", 720, 480, "aac")),
+        atNtsc(job("cif-ntsc", s("CIF"), ntsc, "mp4", "mpeg4", 352, 240, "aac")),
+        atNtsc(job("dvd-ntsc", with({{"Codec_video", "DVD"}}), ntsc, "mpg", "mpeg2video", 720, 480, "ac3")),
+        fromFile(atNtsc(job("dv-ntsc-unrated", with({{"Codec_video", "DV"}}), ntsc, "dv", "dvvideo", 720, 480,
+                            "pcm_s16le"))),
+    };
     check(jobs);
 }
 
