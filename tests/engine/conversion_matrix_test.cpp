@@ -316,6 +316,34 @@ TEST_F(ConversionMatrix, CutFilterChainAndSilentRow) {
     check({cut, chain, silent});
 }
 
+// A marked second of a three-second clip stays one second in the forms of
+// the command that start afresh: a restarting codec and both quick-model
+// forms.
+TEST_F(ConversionMatrix, ACutKeepsToItsRangeInEveryForm) {
+    ClipSpec spec;
+    spec.duration = 3;
+    spec.extraOutputOptions = {QStringLiteral("-g"), QStringLiteral("5")}; // a key frame at 1 s, for the copy
+    spec.name = QStringLiteral("dense");
+    const QString clip = TestSupport::makeClip(spec);
+    auto cut = [](Job j) {
+        j.ranges = {{25, 25, 25}}; // 1 s to 2 s
+        j.duration = 1.0;
+        j.settings.Thread = QStringLiteral("2");
+        return j;
+    };
+    auto model = [](const char *title) {
+        ConversionSettings s = with({});
+        s.Categorie = 6;
+        s.Modele = QString::fromUtf8(title);
+        return s;
+    };
+    Job preset = cut(job("preset", model("Web 480p léger (H.264 MP4)"), clip, "mp4", "h264", 0, 0, "aac"));
+    preset.height = 480;
+    check({cut(job("prores", with({{"Codec_video", "Apple ProRes"}}), clip, "mov", "prores", 320, 240, "aac")),
+           cut(job("divx", with({{"Codec_video", "DivX"}}), clip, "avi", "mpeg4", 320, 240, "mp3")), preset,
+           cut(job("copy", model("MPEG-2 DIRECT"), clip, "mkv", "h264", 320, 240, "aac"))});
+}
+
 TEST_F(ConversionMatrix, TheChosenSecondAudioStreamIsTheOneConverted) {
     struct Source {
         const char *container;
