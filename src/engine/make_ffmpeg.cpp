@@ -67,8 +67,8 @@ FfmpegArguments make_ffmpeg(const ConversionSettings &settings, const QString &s
     if (s.Categorie > 0) {
         const QString model = s.Modele.toUpper();
         if (model == QLatin1String("MPEG-2 SANS COMPRESSION") || model == QLatin1String("MPEG-2 DIRECT")) {
-            command = cut + QStringLiteral(" -y -i ") + quotedInput + QStringLiteral(" -vcodec copy -acodec copy") + extra +
-                      QLatin1Char(' ') + Quote(outputPath);
+            command = cut + QStringLiteral(" -y -i ") + quotedInput + QStringLiteral(" -vcodec copy -acodec copy") +
+                      extra + QLatin1Char(' ') + Quote(outputPath);
         } else {
             const QString profile = find_profile(model);
             const QString parameters = Framework::Text::NthField(profile, QStringLiteral("^"), 1);
