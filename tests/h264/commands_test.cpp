@@ -215,6 +215,43 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
     EXPECT_EQ(build(s).job.SizeFilter, QStringLiteral(" -vf yadif=0:-1:1,scale=\"640:-2\""));
 }
 
+// A picture taller than wide (after the turn the import applies) is fitted
+// into the framed sizes with black columns; a wide one keeps the crop.
+TEST(H264Commands, PortraitPicturesAreFittedIntoTheFramedSizes) {
+    const QString fitted = QStringLiteral(
+        " -vf yadif=0:-1:1,scale=\"min(%1\\\\,round(%2*dar/2)*2):min(%2\\\\,round(%1/dar/2)*2)\",setsar=1,"
+        "pad=\"%1:%2:(ow-iw)/2:(oh-ih)/2\"");
+    struct Case {
+        int size;
+        int width, height;
+        double pixelAspect, displayAspect;
+        QString filter;
+    };
+    const std::vector<Case> cases = {
+        {7, 1080, 1920, 1, 0.5625, fitted.arg("1280", "720")},
+        {8, 1080, 1920, 1, 0, fitted.arg("1920", "1080")},           // aspect from the sizes
+        {6, 720, 1280, 1, 0.5625, fitted.arg("720", "576")},
+        {2, 480, 640, 1, 0.75, fitted.arg("640", "480")},
+        {7, 1440, 1080, 4.0 / 3, 16.0 / 9, QString()},                // wide: cropped as before
+        {7, 720, 576, 64.0 / 45, 0, QString()},                       // wide by its pixel shape
+        {7, 0, 0, 0, 0, QString()},                                   // nothing known: as before
+        {3, 1080, 1920, 1, 0.5625, QStringLiteral(" -vf yadif=0:-1:1,scale=\"640:-2\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        H264Settings s = H264Settings::Defaults();
+        s.x264_dimension.index = c.size;
+        H264Row r = row();
+        r.info.SourceWidth = c.width;
+        r.info.SourceHeight = c.height;
+        r.info.PixelAspect = c.pixelAspect;
+        r.info.DisplayAspect = c.displayAspect;
+        H264Row wide = row();
+        const QString expected = c.filter.isEmpty() ? build(s, wide).job.SizeFilter : c.filter;
+        EXPECT_EQ(build(s, r).job.SizeFilter, expected);
+    }
+}
+
 TEST(H264Commands, SourcePersonnaliseeTakesTheRowsOwnFilterChain) {
     H264Settings s = H264Settings::Defaults();
     s.x264_dimension.index = 1;

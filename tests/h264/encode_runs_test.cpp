@@ -12,6 +12,7 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/importedrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +297,56 @@ static double psnrAgainst(const QString &source, const QString &filter, const QS
     return measured({QStringLiteral("-i"), source, QStringLiteral("-i"), output, QStringLiteral("-filter_complex"),
                      QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height)},
                     QStringLiteral("average:"));
+}
+
+// A phone clip filmed upright (stored wide, with a quarter turn) fills the
+// "720 (HD)" frame's height, whole, between two black columns; a wide 4:3
+// picture keeps the frame's crop of its top and bottom.
+TEST_F(H264RunTest, PortraitClipsAreFittedAndLandscapeOnesCropped) {
+    ClipSpec flat = small(QStringLiteral("h264phone"));
+    flat.width = 320;
+    flat.height = 180;
+    const QString phone =
+        TestSupport::turnedCopy(clip(flat), 90, home().path(QStringLiteral("sources/téléphone.mp4")));
+    ASSERT_FALSE(phone.isEmpty());
+    ClipSpec wide = small(QStringLiteral("h264wide43"));
+    wide.width = 320;
+    wide.height = 240;
+    const QString landscape = source(QStringLiteral("paysage.mov"), clip(wide));
+
+    // Imported as the user imports them: the record holds the upright picture.
+    for (const QString &file : {phone, landscape}) {
+        const int row = TestSupport::importRow(file);
+        ASSERT_GE(row, 0);
+        rows->SetDestinationPath(row, Framework::ShellPath(out + QLatin1Char('/') +
+                                                           QFileInfo(file).completeBaseName() +
+                                                           QStringLiteral(".avi")));
+    }
+    tab(2, 7);
+    w->x264_modeQP->setValue(18);
+    TestSupport::ScriptedDialogs dialogs;
+    w->BevelButton15_Action();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+
+    struct Case {
+        QString source, output;
+        QString reference; // the source made into the expected 1280x720 picture
+    };
+    const Case cases[] = {
+        // Upright 180x320: 406x720 in the middle, 437 black columns each side.
+        {phone, out + QStringLiteral("/téléphone.mp4"), QStringLiteral("scale=406:720,setsar=1,pad=1280:720:437:0,")},
+        {landscape, out + QStringLiteral("/paysage.mp4"), QStringLiteral("scale=1280:960,crop=1280:720,")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const VideoFacts f = facts(c.output);
+        EXPECT_EQ(f.width, 1280);
+        EXPECT_EQ(f.height, 720);
+        EXPECT_EQ(f.sar, QStringLiteral("1:1"));
+        EXPECT_GT(psnrAgainst(c.source, c.reference, c.output, 1280, 720), 30.0);
+    }
+    // The old crop of the turned picture kept only a band of it.
+    EXPECT_LT(psnrAgainst(phone, QStringLiteral("scale=1280:2276,crop=1280:720,"), cases[0].output, 1280, 720), 20.0);
 }
 
 // Scaling the two fields of an interlaced picture together blends them into
