@@ -6,6 +6,7 @@
 #include "framework/quoting.h"
 #include "framework/shell.h"
 #include "framework/specialfolders.h"
+#include "support/hostile.h"
 #include "support/temphome.h"
 
 #include <QCoreApplication>
@@ -48,14 +49,6 @@ QList<pid_t> descendants(pid_t pid) {
             }
     }
     return found;
-}
-
-bool running(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
 }
 
 // Run in a child copy of this test program by the test below: writes the
@@ -113,10 +106,10 @@ TEST(OutputJournal, KillingTheProgramLeavesNoProcessAndTheOlderOutputComesBack) 
         ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
         ASSERT_TRUE(program.waitForFinished(5000));
         for (pid_t pid : run)
-            for (int i = 0; i < 100 && running(pid); ++i)
+            for (int i = 0; i < 100 && TestSupport::processRuns(pid); ++i)
                 QThread::msleep(50);
         for (pid_t pid : run)
-            EXPECT_FALSE(running(pid)) << pid << " outlived the program: " << line.toStdString();
+            EXPECT_FALSE(TestSupport::processRuns(pid)) << pid << " outlived the program: " << line.toStdString();
         const qint64 stopped = QFileInfo(out).size();
         QThread::msleep(300);
         EXPECT_EQ(QFileInfo(out).size(), stopped) << "still written";

@@ -4,6 +4,7 @@
 
 #include "real_tool.h"
 #include "support/clips.h"
+#include "support/hostile.h"
 #include "support/temphome.h"
 
 #include <QDir>
@@ -30,13 +31,6 @@ protected:
         p.setChildProcessModifier([] { ::setpgid(0, 0); });
         p.start(program, args);
         ASSERT_TRUE(p.waitForStarted());
-    }
-    static bool running(pid_t pid) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = stat.readAll();
-        return !text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
     }
 };
 
@@ -68,7 +62,7 @@ TEST_F(OwnerRun, AnOwnerThatGoesDuringTheRunEndsFfmpeg) {
     log += adapter.readAll();
     EXPECT_EQ(adapter.exitCode(), 137) << log.toStdString();
     EXPECT_TRUE(log.contains("s'est arrêté")) << log.toStdString();
-    EXPECT_FALSE(running(ffmpeg));
+    EXPECT_FALSE(TestSupport::processRuns(ffmpeg));
 }
 
 // A program gone before the run starts (or a number now used by another
