@@ -17,6 +17,8 @@ void Window1::Event_DropObject(QDropEvent *event) {
         return;
     event->acceptProposedAction();
     // Enabled again however the loop ends.
+    // Its message comes once every file is in and the window is enabled again.
+    Module1::ImportReport report;
     Module1::BusyWindow busy(Module1::BusyWindow::Mode::Blocks);
     for (const QUrl &url : urls) {
         // Something other than a local file (a web address) is passed over.

@@ -80,6 +80,11 @@ QString summaryOf(const QString &posixPath, const QString &shellPath, bool quick
     return JoinMediaSummary(general, video, audio, tail);
 }
 
+MadeRow &refused(MadeRow &made) {
+    trace(QStringLiteral("add_picture() :: refusé : ") + made.refusal);
+    return made;
+}
+
 } // namespace
 
 int ThumbnailWidth(double ratio) {
@@ -124,6 +129,12 @@ MadeRow MakeRow(const QString &shellPath) {
     const QString picture =
         QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("image-") + guid + QStringLiteral(".jpg"));
 
+    MadeRow made;
+    // Quick imports open no movie: the size is probed on its own.
+    made.refusal = quick ? QtKit::PictureSizeRefusal(posixPath) : QString();
+    if (!made.refusal.isEmpty())
+        return refused(made);
+
     // The tail query answers the thumbnail's aspect too (the display aspect
     // ratio), so mediainfo is asked once for it.
     QString tail;
@@ -134,13 +145,15 @@ MadeRow MakeRow(const QString &shellPath) {
     }
     trace(QStringLiteral("add_picture::"));
 
-    MadeRow made;
     QImage thumbnail;
     QSize upright;
     if (quick) {
         thumbnail = CrossedBox(ThumbnailWidth(ratio));
     } else {
         QtKit::Movie movie(posixPath);
+        made.refusal = movie.sizeRefusal();
+        if (!made.refusal.isEmpty())
+            return refused(made);
         made.opensAsMovie = movie.isValid();
         if (made.opensAsMovie)
             upright = movie.size();
@@ -183,8 +196,14 @@ MadeRow MakeRow(const QString &shellPath) {
     return made;
 }
 
-int add_picture(FileListModel *list, const QString &shellPath, const std::function<void(FileListRow &)> &complete) {
+int add_picture(FileListModel *list, const QString &shellPath, const std::function<void(FileListRow &)> &complete,
+                QString *refused) {
     MadeRow made = MakeRow(shellPath);
+    if (!made.refusal.isEmpty()) {
+        if (refused)
+            *refused = made.refusal;
+        return list->ListCount();
+    }
     if (complete) {
         KnownMediainfo known;
         const QString file = Framework::GetFolderItem(shellPath);

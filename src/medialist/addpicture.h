@@ -21,17 +21,23 @@ struct MadeRow {
     // Answers of narrower mediainfo queries that the summary already holds
     // (template, answer), so that naming the output asks nothing twice.
     QList<QPair<QString, QString>> knownAnswers;
+    // Not empty: the file is refused (its pictures are too big to show), in
+    // French; nothing else was made.
+    QString refusal;
 };
 
 // Probes the file at a shell path and builds its row (source and destination
 // left empty). Appends nothing: a probe that fails leaves no half-built row.
+// Pictures of more than 8192 pixels on a side are refused from their probed
+// size, before anything decodes one (a thumbnail of one takes seconds).
 MadeRow MakeRow(const QString &shellPath);
 
 // Makes the row of a file and appends it to the list, complete: `complete`
 // fills what the caller adds (the paths) before the row is shown. Then the
-// row's preview material is made. Returns the number of rows.
+// row's preview material is made. Returns the number of rows. A refused file
+// adds nothing: the reason goes to refused.
 int add_picture(FileListModel *list, const QString &shellPath,
-                const std::function<void(FileListRow &)> &complete = {});
+                const std::function<void(FileListRow &)> &complete = {}, QString *refused = nullptr);
 
 // The pieces, for readers and tests.
 // Width of a 64-pixel-high thumbnail for an aspect ratio (0 counts as 4/3),

@@ -142,6 +142,7 @@ void Find_files(const QString &folder, const QString &extension) {
 
 void import_auto() {
     Window1 *w = Window1::instance();
+    ImportReport report;
     for (const MountedVolume &volume : MountedVolumes()) {
         bool ejectable = false;
         GetVolumeType(volume, ejectable);

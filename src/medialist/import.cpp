@@ -17,7 +17,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Module1 {
 
@@ -43,7 +46,30 @@ bool importable(const QString &path, QString *why) {
         *why = QStringLiteral("fichier vide");
         return false;
     }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *why = errno == EACCES || errno == EPERM ? QStringLiteral("illisible (permission refusée)") : QStringLiteral("illisible");
+        return false;
+    }
+    ::close(fd);
     return true;
+}
+
+// The open report's list of files passed over; null while none is open.
+struct Skipped {
+    int depth = 0;
+    QList<QPair<QString, QString>> files;
+};
+
+Skipped &skipped() {
+    static Skipped s;
+    return s;
+}
+
+void passOver(const QString &path, const QString &why) {
+    trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+    if (skipped().depth > 0)
+        skipped().files.append({QFileInfo(path).fileName(), why});
 }
 
 // The destination of a new row, from the window's settings at this moment:
@@ -76,7 +102,7 @@ void RepaintImport() {
 void Import_videofile(const QString &path) {
     QString why;
     if (!importable(path, &why)) {
-        trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+        passOver(path, why);
         return;
     }
     Window1 *w = Window1::instance();
@@ -86,8 +112,33 @@ void Import_videofile(const QString &path) {
         trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
         row.SourcePath = shellPath;
         row.DestinationPath = destinationFor(w, shellPath, plain);
-    });
+    }, &why);
+    if (!why.isEmpty())
+        passOver(path, why);
     RepaintImport();
+}
+
+ImportReport::ImportReport() {
+    ++skipped().depth;
+}
+
+ImportReport::~ImportReport() {
+    if (--skipped().depth > 0)
+        return;
+    const QString message = Message(skipped().files);
+    skipped().files.clear();
+    if (!message.isEmpty())
+        Framework::MsgBox(message, Window1::current());
+}
+
+QString ImportReport::Message(const QList<QPair<QString, QString>> &files) {
+    if (files.isEmpty())
+        return QString();
+    QString text = files.size() == 1 ? QStringLiteral("Ce fichier n'a pas été importé :")
+                                     : QStringLiteral("Ces %1 fichiers n'ont pas été importés :").arg(files.size());
+    for (const auto &[name, why] : files)
+        text += QStringLiteral("\n« ") + name + QStringLiteral(" » : ") + why;
+    return text;
 }
 
 bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupText) {
@@ -101,6 +152,7 @@ bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupT
 
 void import_file() {
     trace(QStringLiteral("Ouverture sélecteur de fichier"));
+    ImportReport report;
     Window1 *w = Window1::instance();
     // Videos are looked for where the desktop keeps them, not wherever the
     // program was started from.
@@ -126,6 +178,7 @@ void import_dir() {
                                                 Framework::SpecialFolder::Documents(), w);
     if (folder.isEmpty())
         return;
+    ImportReport report;
     // One level deep, in name order (the file system gives no order of its own).
     const QFileInfoList items =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

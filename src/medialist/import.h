@@ -3,15 +3,31 @@
 // dialog, from a folder, or from the camera volumes that are mounted. None of
 // them disables the main window: their callers decide that.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace Module1 {
 
 // Adds one file (a plain path) as a new row of the main window's job list,
-// with its source and destination paths, and shows it at once. A missing or
-// empty file, or anything that is not a regular file (a folder, a FIFO, a
-// device), is passed over with a trace line.
+// with its source and destination paths, and shows it at once. A missing,
+// empty or unreadable file, anything that is not a regular file (a folder, a
+// FIFO, a device), and pictures too big to show are passed over with a trace
+// line, and named to the user by the ImportReport that is open.
 void Import_videofile(const QString &path);
+
+// While one lives, the files an import passes over are gathered; when the
+// outermost ends, one message names them with the reason of each.
+class ImportReport {
+public:
+    ImportReport();
+    ~ImportReport();
+    ImportReport(const ImportReport &) = delete;
+    ImportReport &operator=(const ImportReport &) = delete;
+
+    // The message for the files passed over (name, reason); empty when none was.
+    static QString Message(const QList<QPair<QString, QString>> &skipped);
+};
 
 // The files chosen in an open dialog, in the dialog's order.
 void import_file();

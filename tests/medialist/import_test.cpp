@@ -4,6 +4,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/hostile.h"
 #include "support/importedrows.h"
 
 #include "core/prefs.h"
@@ -18,6 +19,8 @@
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
 #include "medialist/mediasummary.h"
+#include "medialist/rowwindows.h"
+#include "qtkit/movie.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +38,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::ClipSpec;
 using TestSupport::makeClip;
@@ -468,4 +472,91 @@ TEST_F(ImportTest, NoProbeRunsTwiceForTheSameAnswer) {
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral(" --Inform=")), 7);
     EXPECT_EQ(text.count(QStringLiteral("(déjà lu)")), 2);
+}
+
+// ---------------------------------------------------------------------------
+// What an import passes over is named in one message at its end, with the
+// reason of each file; pictures too big to show are refused from their
+// probed size before anything decodes one, at import and in a row's windows.
+
+namespace {
+const QString kHugeReason = QStringLiteral("images de 16000 × 16000 pixels : plus de 8192 pixels de côté");
+} // namespace
+
+TEST_F(ImportTest, ADropNamesEveryFilePassedOverInOneMessage) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString clip = TestSupport::makeClip();
+    const QString empty = TestSupport::writeFile(dir + QStringLiteral("vide.mov"), QByteArray());
+    const QString locked = TestSupport::copyClipTo(clip, dir + QStringLiteral("privé.mp4"));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const QString huge = TestSupport::writeFile(dir + QStringLiteral("énorme.mov"), TestSupport::hugePng());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(empty), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(locked), QUrl::fromLocalFile(huge),
+                  QUrl::fromLocalFile(dir + QStringLiteral("parti.mp4"))});
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    w->Event_DropObject(&drop);
+    const bool root = ::geteuid() == 0;  // root reads any file
+    ASSERT_EQ(rows->ListCount(), root ? 2 : 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Ces %1 fichiers n'ont pas été importés :\n").arg(root ? 3 : 4) +
+                          QStringLiteral("« vide.mov » : fichier vide\n") +
+                          (root ? QString() : QStringLiteral("« privé.mp4 » : illisible (permission refusée)\n")) +
+                          QStringLiteral("« énorme.mov » : ") + kHugeReason + QStringLiteral("\n") +
+                          QStringLiteral("« parti.mp4 » : introuvable")});
+    EXPECT_TRUE(w->ListBox1->isEnabled());
+
+    // Nothing passed over: no message; one file: said so.
+    dialogs.messages.clear();
+    w->Event_DropObject(&drop);
+    mime.setUrls({QUrl::fromLocalFile(clip)});
+    QDropEvent good(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    w->Event_DropObject(&good);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// Quick opening probes no movie: the size is probed on its own.
+TEST_F(ImportTest, HugePicturesAreRefusedWithoutDecodingQuickOrNot) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString huge = TestSupport::writeFile(dir + QStringLiteral("énorme.mov"), TestSupport::hugePng());
+    for (const char *quick : {"False", "True"}) {
+        ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("FastOpen"), QString::fromLatin1(quick)}}));
+        TestSupport::ScriptedDialogs dialogs;
+        QElapsedTimer timer;
+        timer.start();
+        {
+            Module1::ImportReport report;
+            Module1::Import_videofile(huge);
+        }
+        // Decoding it took seconds; its header takes milliseconds.
+        EXPECT_LT(timer.elapsed(), 3000) << quick;
+        EXPECT_EQ(rows->ListCount(), 0);
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("Ce fichier n'a pas été importé :\n« énorme.mov » : ") + kHugeReason});
+    }
+}
+
+// A row whose source became a huge picture after its import: its windows
+// refuse it at once, with the reason, instead of decoding it twice.
+TEST_F(ImportTest, TheRowWindowsRefuseAHugePictureWithTheReason) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString source = TestSupport::copyClipTo(TestSupport::makeClip(), dir + QStringLiteral("remplacé.mov"));
+    Module1::Import_videofile(source);
+    ASSERT_EQ(rows->ListCount(), 1);
+    TestSupport::writeFile(source, TestSupport::hugePng());
+    w->ListBox1->SetListIndex(0);
+    for (auto show : {&Module1::ShowPreviewWindow, &Module1::ShowCutWindow}) {
+        TestSupport::ScriptedDialogs dialogs;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(show(w->ListBox1));
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("« remplacé.mov » ne peut pas être affiché : ") + kHugeReason +
+                                                QLatin1Char('.')});
+    }
+    // Ordinary movies pass; the size is read from what the file says.
+    EXPECT_TRUE(QtKit::PictureSizeRefusal(TestSupport::makeClip()).isEmpty());
+    EXPECT_TRUE(QtKit::PictureSizeRefusal(dir + QStringLiteral("absent.mov")).isEmpty());
+    EXPECT_EQ(QtKit::PictureSizeRefusal(source), kHugeReason);
 }
