@@ -90,7 +90,13 @@ void Import_videofile(const QString &path) {
     RepaintImport();
 }
 
+bool IsMacCompanion(const QString &name) {
+    return name.startsWith(QStringLiteral("._"));
+}
+
 bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupText) {
+    if (IsMacCompanion(name))
+        return false;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     // A name without an extension is no video file, whatever the text holds.

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -152,6 +153,29 @@ TEST_F(ImportTest, SoundOnlyFileHasNoPictureSize) {
     EXPECT_NEAR(r.Info.DurationMs, 2000, 100);
 }
 
+// A 16:9 camcorder picture (720 x 576, pixels 64:45) in a file named with
+// accents, imported by a program started under LANG=C: mediainfo still reads
+// it, so the row keeps its pixel and display aspects.
+TEST_F(ImportTest, AccentedNameUnderACLocaleKeepsItsAspect) {
+    TestSupport::ScopedEnv all("LC_ALL", nullptr);
+    TestSupport::ScopedEnv ctype("LC_CTYPE", nullptr);
+    TestSupport::ScopedEnv lang("LANG", "C");
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.extraVideoFilter = QStringLiteral("setsar=64/45");
+    spec.name = QStringLiteral("camescope_169");
+    const QString clip = makeClip(spec);
+    const int index = TestSupport::importCopy(clip, folder(QStringLiteral("Vidéos")), QStringLiteral("Fête à Noël été.mp4"));
+    ASSERT_GE(index, 0);
+    const FileListRow &r = rows->Row(index);
+    EXPECT_EQ(r.Info.SourceWidth, 720);
+    EXPECT_NEAR(r.Info.PixelAspect, 64.0 / 45, 0.01);
+    EXPECT_NEAR(r.Info.DisplayAspect, 16.0 / 9, 0.01);
+}
+
 // Quick import: the crossed box, the placeholder and an all-zero record, but
 // the stream lists in full.
 TEST_F(ImportTest, QuickImportSkipsTheProbes) {
@@ -228,6 +252,12 @@ TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
     for (const char *name : {"e.vob", "a.MOV", "b.avi", "c.ts", "d.m2t", "noext", "sub/f.mov"}) {
         QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).absolutePath());
         TestSupport::copyClipTo(clip, folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    // The "._" companions a Mac leaves beside each file are no videos.
+    for (const char *junk : {"._a.MOV", "._b.avi"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(junk));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x05'));
     }
     struct Case {
         const char *popup;
@@ -413,6 +443,42 @@ TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     QDropEvent webDrop(QPointF(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     w->Event_DropObject(&webDrop);
     EXPECT_EQ(rows->ListCount(), 1);
+}
+
+// A text file dropped with a clip: the drag is taken for the clip, and the
+// text file is passed over with a trace line instead of becoming a row.
+TEST_F(ImportTest, DropSkipsFilesOfNoAcceptedType) {
+    const QString clip = makeClip();
+    const QString notes = home().path(QStringLiteral("notes.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("à monter demain\n");
+    }
+    const QString named = TestSupport::copyClipTo(clip, home().path(QStringLiteral("clip.MP4.txt")));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(named)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    QCoreApplication::sendEvent(w, &drop);
+    ASSERT_EQ(rows->ListCount(), 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QFile log(Module1::TracePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + notes)) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + named));
+
+    // A drag of text files alone is refused at the door.
+    QMimeData onlyNotes;
+    onlyNotes.setUrls({QUrl::fromLocalFile(notes)});
+    QDragEnterEvent refused(QPoint(300, 300), Qt::CopyAction, &onlyNotes, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // Destination: the source's folder, or the typed folder with one "/" before the name.
