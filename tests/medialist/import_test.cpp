@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -419,6 +421,54 @@ TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
         ASSERT_EQ(rows->ListCount(), before + 1);
         EXPECT_EQ(rows->SourcePath(before), Framework::ShellPath(chosen));
     }
+}
+
+// Several files chosen together in the real dialog, one holding double
+// quotes: the dialog writes the names quoted in its name field, and each
+// file still becomes its row.
+TEST_F(ImportTest, SeveralChosenFilesOneWithDoubleQuotes) {
+    const QString clip = makeClip();
+    Framework::Script answers;
+    answers.msgBox = [](const QString &) {};
+    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
+    struct Installed {
+        Framework::Script *previous = Framework::CurrentScript();
+        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
+        ~Installed() { Framework::SetScript(previous); }
+    } installed(&answers);
+    const QString videos = folder(QStringLiteral("Videos"));
+    const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b \"entre\" c.mp4"), QStringLiteral("d.mp4")};
+    for (const QString &name : names)
+        TestSupport::copyClipTo(clip, videos + QLatin1Char('/') + name);
+    QString field;
+    TestSupport::WhenModal([&](QWidget *shown) {
+        auto *dialog = qobject_cast<QFileDialog *>(shown);
+        if (!dialog)
+            return false;
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (!list || list->model()->rowCount(list->rootIndex()) < names.size())
+            return false; // the folder is still being read
+        // Chosen with the mouse: the list has the focus, the name field follows.
+        list->setFocus();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            field = name->text();
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Importer") && b->isEnabled())
+                b->click();
+        if (dialog->isVisible())
+            dialog->reject();
+        return true;
+    });
+    Module1::import_file();
+    EXPECT_TRUE(field.contains(QLatin1Char('"'))) << field.toStdString();
+    QStringList got;
+    for (int i = 0; i < rows->ListCount(); ++i)
+        got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
+    got.sort();
+    EXPECT_EQ(got, names);
 }
 
 // Two folders and a file dropped: "Dossier" twice, one row, the window enabled again.
