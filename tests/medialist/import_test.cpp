@@ -63,6 +63,20 @@ protected:
     FileListModel *rows = nullptr;
 };
 
+// Message boxes answered, the file dialog left to the real one, while it lives.
+struct RealFileDialog {
+    Framework::Script answers;
+    Framework::Script *previous = Framework::CurrentScript();
+    RealFileDialog() {
+        answers.msgBox = [](const QString &) {};
+        answers.ask = [](const QString &) { return QMessageBox::Cancel; };
+        Framework::SetScript(&answers);
+    }
+    ~RealFileDialog() { Framework::SetScript(previous); }
+    RealFileDialog(const RealFileDialog &) = delete;
+    RealFileDialog &operator=(const RealFileDialog &) = delete;
+};
+
 // What one kind of source gives its row.
 struct SourceCase {
     const char *label;
@@ -370,15 +384,7 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
 // is imported.
 TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
     const QString clip = makeClip();
-    // Message boxes answered, the file dialog left to the real one.
-    Framework::Script answers;
-    answers.msgBox = [](const QString &) {};
-    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
-    struct Installed {
-        Framework::Script *previous = Framework::CurrentScript();
-        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
-        ~Installed() { Framework::SetScript(previous); }
-    } installed(&answers);
+    const RealFileDialog real;
 
     const QString videos = home().path(QStringLiteral("Videos"));
     ASSERT_EQ(Framework::SpecialFolder::Movies(), videos);
@@ -428,14 +434,7 @@ TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
 // file still becomes its row.
 TEST_F(ImportTest, SeveralChosenFilesOneWithDoubleQuotes) {
     const QString clip = makeClip();
-    Framework::Script answers;
-    answers.msgBox = [](const QString &) {};
-    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
-    struct Installed {
-        Framework::Script *previous = Framework::CurrentScript();
-        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
-        ~Installed() { Framework::SetScript(previous); }
-    } installed(&answers);
+    const RealFileDialog real;
     const QString videos = folder(QStringLiteral("Videos"));
     const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b \"entre\" c.mp4"), QStringLiteral("d.mp4")};
     for (const QString &name : names)
