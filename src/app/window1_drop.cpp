@@ -1,8 +1,11 @@
-// Files dropped on the main window join the job list; folders are refused.
+// Files dropped on the main window join the job list; folders are refused,
+// and files of no accepted type are passed over.
 
 #include "app/window1.h"
 
 #include "core/enabling.h"
+#include "core/filetypes.h"
+#include "core/trace.h"
 #include "framework/seams.h"
 #include "medialist/import.h"
 
@@ -27,6 +30,9 @@ void Window1::Event_DropObject(QDropEvent *event) {
         const QString path = url.toLocalFile();
         if (QFileInfo(path).isDir())
             Framework::MsgBox(QStringLiteral("Dossier"), this);
+        else if (!FileTypes1::Matches(path))
+            // The drag was taken for another of its files: this one is no video.
+            Module1::trace(QStringLiteral("Event_DropObject() :: type non accepté, non importé : ") + path);
         else
             Module1::Import_videofile(path);
     }

@@ -61,7 +61,7 @@ void Shell::prepare(const QString &commandLine) {
     m_startError.clear();
     m_pgid = 0;
     m_decoder.resetState();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ToolEnvironment(QProcessEnvironment::systemEnvironment());
     environment.insert(QStringLiteral("VANTRELO_OWNER"), OwnerMark());
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(QStringLiteral("/bin/sh"));
@@ -144,6 +144,26 @@ int Shell::ExitCode() const {
     if (m_process.exitStatus() != QProcess::NormalExit)
         return -1;
     return m_process.exitCode();
+}
+
+QProcessEnvironment Shell::ToolEnvironment(const QProcessEnvironment &base) {
+    // The character set comes from the first of these that is set.
+    static const QString names[] = {QStringLiteral("LC_ALL"), QStringLiteral("LC_CTYPE"), QStringLiteral("LANG")};
+    QString locale;
+    for (const QString &name : names) {
+        locale = base.value(name);
+        if (!locale.isEmpty())
+            break;
+    }
+    const QString lower = locale.toLower();
+    if (lower.contains(QStringLiteral("utf-8")) || lower.contains(QStringLiteral("utf8")))
+        return base;
+    QProcessEnvironment env = base;
+    // LC_ALL overrides every other setting, so it is the one to change when set;
+    // otherwise only the character set changes and the messages stay as they were.
+    env.insert(base.value(QStringLiteral("LC_ALL")).isEmpty() ? QStringLiteral("LC_CTYPE") : QStringLiteral("LC_ALL"),
+               QStringLiteral("C.UTF-8"));
+    return env;
 }
 
 QString Shell::Run(const QString &commandLine, int *code, int limitMs) {

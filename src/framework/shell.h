@@ -61,6 +61,11 @@ public:
     // One-shot helper: runs and returns the output; code receives the exit code.
     static QString Run(const QString &commandLine, int *code = nullptr, int limitMs = kDefaultLimitMs);
 
+    // The environment the tools run in: the given one, with a UTF-8 character
+    // set (C.UTF-8) when its locale has none. Paths reach the tools as UTF-8
+    // bytes, and a tool under LANG=C or POSIX cannot read accented ones.
+    static QProcessEnvironment ToolEnvironment(const QProcessEnvironment &base);
+
 signals:
     void finished(int exitCode);
     // An asynchronous run printed something new: ReadAll() has it.

@@ -141,7 +141,13 @@ QString ImportReport::Message(const QList<QPair<QString, QString>> &files) {
     return text;
 }
 
+bool IsMacCompanion(const QString &name) {
+    return name.startsWith(QStringLiteral("._"));
+}
+
 bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupText) {
+    if (IsMacCompanion(name))
+        return false;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     // A name without an extension is no video file, whatever the text holds.

@@ -36,7 +36,11 @@ void import_dir();
 // The recordings of every mounted camera card (see cameraimport.h).
 void import_auto();
 
-// Whether import_dir takes a file of this name, with the file-type popup
+// Whether a name is one of the "._" companions a Mac writes beside each file
+// on a card or a shared disk: resource data, never a recording.
+bool IsMacCompanion(const QString &name);
+
+// Whether import_dir takes a file of this name (never a Mac companion), with the file-type popup
 // showing popupText at popupIndex: its extension is a piece of the known
 // extensions' text (popup on "Automatique"), or its name ends with the
 // popup's text, ignoring case.

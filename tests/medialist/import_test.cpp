@@ -25,11 +25,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -62,6 +65,20 @@ protected:
     }
     Window1 *w = nullptr;
     FileListModel *rows = nullptr;
+};
+
+// Message boxes answered, the file dialog left to the real one, while it lives.
+struct RealFileDialog {
+    Framework::Script answers;
+    Framework::Script *previous = Framework::CurrentScript();
+    RealFileDialog() {
+        answers.msgBox = [](const QString &) {};
+        answers.ask = [](const QString &) { return QMessageBox::Cancel; };
+        Framework::SetScript(&answers);
+    }
+    ~RealFileDialog() { Framework::SetScript(previous); }
+    RealFileDialog(const RealFileDialog &) = delete;
+    RealFileDialog &operator=(const RealFileDialog &) = delete;
 };
 
 // What one kind of source gives its row.
@@ -156,6 +173,29 @@ TEST_F(ImportTest, SoundOnlyFileHasNoPictureSize) {
     EXPECT_NEAR(r.Info.DurationMs, 2000, 100);
 }
 
+// A 16:9 camcorder picture (720 x 576, pixels 64:45) in a file named with
+// accents, imported by a program started under LANG=C: mediainfo still reads
+// it, so the row keeps its pixel and display aspects.
+TEST_F(ImportTest, AccentedNameUnderACLocaleKeepsItsAspect) {
+    TestSupport::ScopedEnv all("LC_ALL", nullptr);
+    TestSupport::ScopedEnv ctype("LC_CTYPE", nullptr);
+    TestSupport::ScopedEnv lang("LANG", "C");
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.extraVideoFilter = QStringLiteral("setsar=64/45");
+    spec.name = QStringLiteral("camescope_169");
+    const QString clip = makeClip(spec);
+    const int index = TestSupport::importCopy(clip, folder(QStringLiteral("Vidéos")), QStringLiteral("Fête à Noël été.mp4"));
+    ASSERT_GE(index, 0);
+    const FileListRow &r = rows->Row(index);
+    EXPECT_EQ(r.Info.SourceWidth, 720);
+    EXPECT_NEAR(r.Info.PixelAspect, 64.0 / 45, 0.01);
+    EXPECT_NEAR(r.Info.DisplayAspect, 16.0 / 9, 0.01);
+}
+
 // Quick import: the crossed box, the placeholder and an all-zero record, but
 // the stream lists in full.
 TEST_F(ImportTest, QuickImportSkipsTheProbes) {
@@ -232,6 +272,12 @@ TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
     for (const char *name : {"e.vob", "a.MOV", "b.avi", "c.ts", "d.m2t", "noext", "sub/f.mov"}) {
         QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).absolutePath());
         TestSupport::copyClipTo(clip, folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    // The "._" companions a Mac leaves beside each file are no videos.
+    for (const char *junk : {"._a.MOV", "._b.avi"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(junk));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x05'));
     }
     struct Case {
         const char *popup;
@@ -342,15 +388,7 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
 // is imported.
 TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
     const QString clip = makeClip();
-    // Message boxes answered, the file dialog left to the real one.
-    Framework::Script answers;
-    answers.msgBox = [](const QString &) {};
-    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
-    struct Installed {
-        Framework::Script *previous = Framework::CurrentScript();
-        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
-        ~Installed() { Framework::SetScript(previous); }
-    } installed(&answers);
+    const RealFileDialog real;
 
     const QString videos = home().path(QStringLiteral("Videos"));
     ASSERT_EQ(Framework::SpecialFolder::Movies(), videos);
@@ -395,6 +433,43 @@ TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
     }
 }
 
+// Several files chosen together in the real dialog, one holding double
+// quotes (the dialog writes the chosen names in its name field, each in
+// double quotes): each file still becomes its row.
+TEST_F(ImportTest, SeveralChosenFilesOneWithDoubleQuotes) {
+    const QString clip = makeClip();
+    const RealFileDialog real;
+    const QString videos = folder(QStringLiteral("Videos"));
+    const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b \"entre\" c.mp4"), QStringLiteral("d.mp4")};
+    for (const QString &name : names)
+        TestSupport::copyClipTo(clip, videos + QLatin1Char('/') + name);
+    TestSupport::WhenModal([&](QWidget *shown) {
+        auto *dialog = qobject_cast<QFileDialog *>(shown);
+        if (!dialog)
+            return false;
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (!list || list->model()->rowCount(list->rootIndex()) < names.size())
+            return false; // the folder is still being read
+        // Chosen with the mouse: the list has the focus, the name field follows.
+        list->setFocus();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Importer") && b->isEnabled())
+                b->click();
+        if (dialog->isVisible())
+            dialog->reject();
+        return true;
+    });
+    Module1::import_file();
+    QStringList got;
+    for (int i = 0; i < rows->ListCount(); ++i)
+        got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
+    got.sort();
+    EXPECT_EQ(got, names);
+}
+
 // Two folders and a file dropped: "Dossier" twice, one row, the window enabled again.
 TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     const QString clip = makeClip();
@@ -417,6 +492,42 @@ TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     QDropEvent webDrop(QPointF(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     w->Event_DropObject(&webDrop);
     EXPECT_EQ(rows->ListCount(), 1);
+}
+
+// A text file dropped with a clip: the drag is taken for the clip, and the
+// text file is passed over with a trace line instead of becoming a row.
+TEST_F(ImportTest, DropSkipsFilesOfNoAcceptedType) {
+    const QString clip = makeClip();
+    const QString notes = home().path(QStringLiteral("notes.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("à monter demain\n");
+    }
+    const QString named = TestSupport::copyClipTo(clip, home().path(QStringLiteral("clip.MP4.txt")));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(named)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    QCoreApplication::sendEvent(w, &drop);
+    ASSERT_EQ(rows->ListCount(), 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QFile log(Module1::TracePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + notes)) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + named));
+
+    // A drag of text files alone is refused at the door.
+    QMimeData onlyNotes;
+    onlyNotes.setUrls({QUrl::fromLocalFile(notes)});
+    QDragEnterEvent refused(QPoint(300, 300), Qt::CopyAction, &onlyNotes, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // Destination: the source's folder, or the typed folder with one "/" before the name.
