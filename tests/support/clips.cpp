@@ -216,6 +216,9 @@ ProbeInfo probe(const QString &path, bool countFrames) {
         s.height = o.value(QStringLiteral("height")).toInt();
         s.fieldOrder = o.value(QStringLiteral("field_order")).toString();
         s.id = o.value(QStringLiteral("id")).toString().toInt(nullptr, 0);
+        s.tag = o.value(QStringLiteral("codec_tag_string")).toString();
+        s.rate = o.value(QStringLiteral("r_frame_rate")).toString();
+        s.duration = o.value(QStringLiteral("duration")).toString().toDouble();
         if (s.type == QLatin1String("video") && info.frameRate == 0) {
             info.frameRate = ratio(o.value(QStringLiteral("avg_frame_rate")).toString());
             if (info.frameRate == 0)

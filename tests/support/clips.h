@@ -41,6 +41,9 @@ struct StreamInfo {
     int height = 0;
     QString fieldOrder;
     int id = 0;     // container stream id (PID in transport streams)
+    QString tag;    // codec_tag_string: the container's four characters ("mjpa", "rle ")
+    QString rate;   // r_frame_rate as ffprobe writes it ("30000/1001")
+    double duration = 0; // the stream's own length, seconds
 };
 
 struct ProbeInfo {
