@@ -19,8 +19,6 @@ void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
 void Window1::Btn_Copy_Action() {}
 void Window1::Timer1_Action() {}
-void Window1::PopupMenu3_Open() {}
-void Window1::PopupMenu6_Open() {}
 // The exporter's settings text arrives here later; opening leaves it empty.
 void Window1::StaticText44_Open() {}
 void Window1::video_width_LostFocus() {}

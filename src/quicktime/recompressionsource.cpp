@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/tools.h"
+#include "core/trace.h"
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
 #include "framework/quoting.h"
@@ -178,6 +179,7 @@ RecompressionSource PrepareRecompressionSource(const QuicktimeSettings &s, const
     QString command = IntermediateCommand(s, get_cmd_soft(QStringLiteral("ffmpeg")), input, r.intermediate, r.frameSize);
     if (s.compresseur == 1)
         command = PPC_Profile(command);
+    trace(QStringLiteral("Recompression :: ") + command);
     const RunOutcome run = Wffmpeg::Run(sans_chemin(Framework::ShellPath(destinationBase)) + QStringLiteral(".mov"),
                                         command, parent);
     const QString failure = RunFailure(run, r.intermediate);
