@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QSlider>
 
-void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() {}
 void Window1::BevelButton13_Action() {}
