@@ -4,6 +4,11 @@
 #include "qtkit/mediafile.h"
 #include "qtkit/videodecoder.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace QtKit {
 
 using namespace detail;
@@ -21,6 +26,68 @@ struct FrameReader::Private {
     double duration = 0;
     long long index = -1;
     const AVFrame *frame = nullptr;
+
+    // Decoding ahead: pictures with their times, made by a thread of their own.
+    struct Ahead {
+        QImage picture;
+        double time;
+    };
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Ahead> queue;
+    int depth = 0;
+    bool ended = false;
+    bool quit = false;
+    QImage picture;      // the current picture when prefetching
+    double pictureTime = 0;
+    long long pictureIndex = -1;
+
+    bool step() {
+        const AVFrame *f = index < 0 ? decoder->current() : decoder->nextFrame();
+        if (!f)
+            return false;
+        frame = f;
+        ++index;
+        return true;
+    }
+    double frameTime() const {
+        if (!frame)
+            return 0.0;
+        if (frame->pts == AV_NOPTS_VALUE)
+            return rate > 0 ? index / rate : 0.0;
+        return (frame->pts - firstPts) * av_q2d(timeBase);
+    }
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return quit || int(queue.size()) < depth; });
+                if (quit)
+                    return;
+            }
+            const bool more = step();
+            Ahead a{more ? converter.convert(frame, size) : QImage(), more ? frameTime() : 0.0};
+            std::lock_guard lock(mutex);
+            if (!more) {
+                ended = true;
+                changed.notify_all();
+                return;
+            }
+            queue.push_back(std::move(a));
+            changed.notify_all();
+        }
+    }
+    ~Private() {
+        if (thread.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                quit = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+    }
 };
 
 FrameReader::FrameReader() : d(std::make_unique<Private>()) {}
@@ -80,33 +147,44 @@ QSize FrameReader::shownSize() const { return d->shown; }
 AVRational FrameReader::pixelAspect() const { return d->aspect; }
 QSize FrameReader::size() const { return d->size; }
 void FrameReader::setSize(QSize size) {
-    if (size.isValid() && !size.isEmpty())
+    if (size.isValid() && !size.isEmpty() && !d->thread.joinable())
         d->size = size;
 }
 double FrameReader::frameRate() const { return d->rate; }
 double FrameReader::duration() const { return d->duration; }
 double FrameReader::firstTime() const { return d->firstPts * av_q2d(d->timeBase); }
-long long FrameReader::index() const { return d->index; }
+long long FrameReader::index() const { return d->thread.joinable() ? d->pictureIndex : d->index; }
+
+void FrameReader::prefetch(int frames) {
+    if (d->thread.joinable() || d->index >= 0 || frames <= 0)
+        return;
+    d->depth = frames;
+    d->thread = std::thread([p = d.get()] { p->run(); });
+}
 
 bool FrameReader::next() {
-    const AVFrame *f = d->index < 0 ? d->decoder->current() : d->decoder->nextFrame();
-    if (!f)
+    if (!d->thread.joinable())
+        return d->step();
+    std::unique_lock lock(d->mutex);
+    d->changed.wait(lock, [this] { return !d->queue.empty() || d->ended; });
+    if (d->queue.empty())
         return false;
-    d->frame = f;
-    ++d->index;
+    d->picture = std::move(d->queue.front().picture);
+    d->pictureTime = d->queue.front().time;
+    d->queue.pop_front();
+    ++d->pictureIndex;
+    d->changed.notify_all();
     return true;
 }
 
 QImage FrameReader::picture() {
+    if (d->thread.joinable())
+        return d->picture;
     return d->frame ? d->converter.convert(d->frame, d->size) : QImage();
 }
 
 double FrameReader::time() const {
-    if (!d->frame)
-        return 0.0;
-    if (d->frame->pts == AV_NOPTS_VALUE)
-        return d->rate > 0 ? d->index / d->rate : 0.0;
-    return (d->frame->pts - d->firstPts) * av_q2d(d->timeBase);
+    return d->thread.joinable() ? d->pictureTime : d->frameTime();
 }
 
 } // namespace QtKit

@@ -11,7 +11,8 @@
 //   auto reader = QtKit::FrameReader::open(path, &why);
 //   while (reader->next()) use(reader->picture(), reader->time());
 //
-// Not thread-safe; a reader may be made on one thread and used on another.
+// Not thread-safe (apart from its own prefetching thread); a reader may be
+// made on one thread and used on another.
 
 #include <QImage>
 #include <QSize>
@@ -46,6 +47,11 @@ public:
     double frameRate() const;      // the stream's, 0 when unknown
     double duration() const;       // the container's idea, seconds; 0 when unknown
     double firstTime() const;      // the first picture's time in the file, seconds
+
+    // Decodes and converts up to `frames` pictures ahead on a thread of its
+    // own, so that the caller's work on one picture overlaps the decoding of
+    // the next ones. Called before the first next(); the size is fixed then.
+    void prefetch(int frames = 4);
 
     // Moves to the next picture (the first at the first call); false at the
     // end or when the rest does not decode.

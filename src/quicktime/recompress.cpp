@@ -45,6 +45,8 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
         return failure(QStringLiteral("images illisibles (%1)").arg(why));
     if (job.size.isValid())
         reader->setSize(job.size);
+    // Decoding overlaps the compression.
+    reader->prefetch();
     const AVRational rate = QtKit::rationalRate(job.frameRate);
     QtKit::MovieWriter writer;
     if (!writer.open(job.outputPath, job.compression, reader->size(), rate))
