@@ -259,36 +259,42 @@ TEST_F(RecompressionTest, EscapeInTheIntermediateStopsThatRowOnly) {
         << dialogs.messages[0].toStdString();
 }
 
-// Escape in the progress window stops the frame loop: no movie is left.
-TEST_F(RecompressionTest, EscapeInTheProgressWindowStopsTheRow) {
+// Escape in the progress window, or its close box, stops the frame loop: no
+// movie is left, and the next row still converts.
+TEST_F(RecompressionTest, EscapeOrTheCloseBoxOfTheProgressWindowStopsTheRow) {
     TestSupport::ScriptedDialogs dialogs;
     ClipSpec longer = small(QStringLiteral("qtslow"), QStringLiteral("mov"), 3);
     longer.width = 640;
     longer.height = 360;
-    addRow(source(QStringLiteral("lent.mov"), TestSupport::makeClip(longer)), out + QStringLiteral("/lent.avi"));
+    const QString slow = TestSupport::makeClip(longer);
+    addRow(source(QStringLiteral("lent.mov"), slow), out + QStringLiteral("/lent.avi"));
+    addRow(source(QStringLiteral("ferme.mov"), slow), out + QStringLiteral("/ferme.avi"));
+    addRow(source(QStringLiteral("court.mov"), TestSupport::makeClip(small(QStringLiteral("qtgood")))),
+           out + QStringLiteral("/court.avi"));
     codec("cvid"); // slow enough to be stopped halfway
     int pressed = 0;
-    QTimer::singleShot(0, [&pressed] {
-        auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
-            Wprogres *p = Wprogres::current();
-            if (!p || !p->isVisible())
-                return;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible())
+            return;
+        if (pressed == 0) {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(p, &esc);
-            ++pressed;
+        } else {
+            p->close(); // the close box
+        }
+        if (++pressed == 2)
             poll->deleteLater();
-            poll->stop();
-        });
-        poll->start(200);
     });
+    poll->start(300);
 
     w->BevelButton10_Action();
 
-    EXPECT_EQ(pressed, 1);
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("court.mov")});
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, lent.mov")))
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, lent.mov\nligne 2, ferme.mov")))
         << dialogs.messages[0].toStdString();
 }
 
