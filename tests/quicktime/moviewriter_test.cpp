@@ -55,15 +55,6 @@ QString writeAll(const QString &clip, const QString &out, const VideoCompression
     return out;
 }
 
-// Whether ffmpeg decodes a stream of the file to the end without an error.
-bool decodes(const QString &file, const char *stream) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", QString::fromLatin1(stream), "-f", "null", "-"});
-    if (!p.waitForFinished(60000))
-        return false;
-    return p.exitCode() == 0 && p.readAllStandardError().trimmed().isEmpty();
-}
-
 } // namespace
 
 TEST_F(MovieWriterTest, EveryTypeWritesItsCodecTagSizeAndRateWithTheSoundCopied) {
@@ -107,8 +98,8 @@ TEST_F(MovieWriterTest, EveryTypeWritesItsCodecTagSizeAndRateWithTheSoundCopied)
         EXPECT_NEAR(v->duration, 10 * frame, 2 * frame); // one picture, one frame
         ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
         EXPECT_EQ(info.first(QStringLiteral("audio"))->codec, QStringLiteral("aac")); // copied, not encoded
-        EXPECT_TRUE(decodes(out, "0:a"));
-        EXPECT_TRUE(decodes(out, "0:v"));
+        EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:a")));
+        EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:v")));
     }
 }
 
@@ -170,7 +161,7 @@ TEST_F(MovieWriterTest, SoundLongerThanThePicturesIsCopiedWhole) {
     const auto info = TestSupport::probe(out);
     EXPECT_NEAR(info.first(QStringLiteral("video"))->duration, 0.5, 0.08);
     EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, 1.0, 0.1);
-    EXPECT_TRUE(decodes(out, "0:a"));
+    EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:a")));
 }
 
 TEST_F(MovieWriterTest, RefusalsAndFailuresAreReported) {

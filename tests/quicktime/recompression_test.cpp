@@ -56,11 +56,6 @@ protected:
         ASSERT_GE(row, 0) << type;
         w->PopupMenu3->setCurrentIndex(row);
     }
-    static bool decodes(const QString &file, const char *stream) {
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", QString::fromLatin1(stream), "-f", "null", "-"});
-        return p.waitForFinished(60000) && p.exitCode() == 0 && p.readAllStandardError().trimmed().isEmpty();
-    }
     QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
 };
 
@@ -129,7 +124,7 @@ TEST_F(RecompressionTest, SoundUnfitForAMovieTakesTheIntermediate) {
         EXPECT_EQ(info.first(QStringLiteral("video"))->tag, QStringLiteral("mjpa"));
         ASSERT_EQ(info.count(QStringLiteral("audio")), 1) << name;
         EXPECT_EQ(info.first(QStringLiteral("audio"))->codec, QStringLiteral("pcm_s16le")) << name;
-        EXPECT_TRUE(decodes(file, "0:a")) << name;
+        EXPECT_TRUE(TestSupport::decodesCleanly(file, QStringLiteral("0:a"))) << name;
         EXPECT_NEAR(info.duration, 0.4, 0.1) << name;
     }
     EXPECT_EQ(readTrace().count(QStringLiteral("Recompression :: ")), 2);
@@ -424,5 +419,5 @@ TEST_F(RecompressionTest, DvTakesItsOwnRateOverTheSameLength) {
     EXPECT_EQ(info.first(QStringLiteral("video"))->width, 720);
     EXPECT_NEAR(info.first(QStringLiteral("video"))->duration, 0.8, 2 / 29.97);
     EXPECT_NEAR(double(info.frames), 0.8 * 29.97, 2);
-    EXPECT_TRUE(decodes(job.outputPath, "0:a"));
+    EXPECT_TRUE(TestSupport::decodesCleanly(job.outputPath, QStringLiteral("0:a")));
 }

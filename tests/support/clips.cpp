@@ -192,6 +192,15 @@ static double ratio(const QString &text) {
     return text.toDouble();
 }
 
+bool decodesCleanly(const QString &path, const QString &stream) {
+    QProcess p;
+    p.start(realTool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                 QStringLiteral("-map"), stream, QStringLiteral("-f"), QStringLiteral("null"),
+                                 QStringLiteral("-")});
+    return finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+           p.readAllStandardError().trimmed().isEmpty();
+}
+
 ProbeInfo probe(const QString &path, bool countFrames) {
     ProbeInfo info;
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),

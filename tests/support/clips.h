@@ -57,6 +57,10 @@ struct ProbeInfo {
     const StreamInfo *first(const QString &type) const;
 };
 
+// Whether ffmpeg decodes one stream of a file ("0:a", "0:v") to its end
+// without a single error message.
+bool decodesCleanly(const QString &path, const QString &stream);
+
 // Probes a file with ffprobe; countFrames decodes the video to count frames.
 ProbeInfo probe(const QString &path, bool countFrames = false);
 
