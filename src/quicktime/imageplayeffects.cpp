@@ -289,7 +289,8 @@ QImage Resize(const QImage &picture, int width, int height, int mode) {
     case 4: {
         const QString text = QStringLiteral("kResizeModeRestrictToPercent not implemented.");
         // A message box belongs to the event loop's thread; elsewhere it is traced.
-        if (QThread::currentThread() == qApp->thread()) {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
             QApplication::beep();
             Framework::MsgBox(text);
         } else {
@@ -334,21 +335,44 @@ QImage ScalePicture(const QImage &picture, int width, int height) {
         left[j] = std::min(Whole(x0), W - 1);
         right[j] = std::min(Whole(x0 + hStep), W - 1);
     }
+    // The two horizontal taps of a source row, summed per column: red and
+    // blue side by side in their own 16-bit fields, green apart. Consecutive
+    // destination rows share source rows, so the last two rows are kept.
+    struct RowSums {
+        int row = -1;
+        std::vector<quint32> rb, g;
+    };
+    RowSums kept[2];
+    for (RowSums &k : kept) {
+        k.rb.resize(width);
+        k.g.resize(width);
+    }
+    const auto sumsOf = [&](int row, int otherRow) -> const RowSums & {
+        for (const RowSums &k : kept)
+            if (k.row == row)
+                return k;
+        RowSums &k = kept[0].row != otherRow ? kept[0] : kept[1];
+        k.row = row;
+        const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(row));
+        for (int j = 0; j < width; ++j) {
+            const QRgb a = ColourOf(line[left[j]], premultiplied);
+            const QRgb b = ColourOf(line[right[j]], premultiplied);
+            k.rb[j] = (a & 0xff00ffu) + (b & 0xff00ffu);
+            k.g[j] = (a & 0xff00u) + (b & 0xff00u);
+        }
+        return k;
+    };
     for (int i = 0; i < height; ++i) {
         const double Y = (double(H) / height) * i - vOffset;
-        const auto *top = reinterpret_cast<const QRgb *>(source.constScanLine(std::min(Whole(Y), H - 1)));
-        const auto *bottom = reinterpret_cast<const QRgb *>(source.constScanLine(std::min(Whole(Y + vStep), H - 1)));
+        const int r0 = std::min(Whole(Y), H - 1);
+        const int r1 = std::min(Whole(Y + vStep), H - 1);
+        const RowSums &top = sumsOf(r0, r1);
+        const RowSums &bottom = sumsOf(r1, r0);
         auto *out = reinterpret_cast<QRgb *>(n.scanLine(i));
+        // The four taps' sum divided by 4, the remainder dropped.
         for (int j = 0; j < width; ++j) {
-            QRgb p[4] = {top[left[j]], top[right[j]], bottom[left[j]], bottom[right[j]]};
-            if (premultiplied && (p[0] & p[1] & p[2] & p[3]) < 0xff000000u) {
-                for (QRgb &v : p)
-                    v = ColourOf(v, true);
-            }
-            // Red and blue, then green, summed side by side in their own
-            // 16-bit fields, divided by 4 with the remainder dropped.
-            const quint32 rb = (p[0] & 0xff00ffu) + (p[1] & 0xff00ffu) + (p[2] & 0xff00ffu) + (p[3] & 0xff00ffu);
-            const quint32 g = (p[0] & 0xff00u) + (p[1] & 0xff00u) + (p[2] & 0xff00u) + (p[3] & 0xff00u);
+            const quint32 rb = top.rb[j] + bottom.rb[j];
+            const quint32 g = top.g[j] + bottom.g[j];
             out[j] = 0xff000000u | ((rb >> 2) & 0xff00ffu) | ((g >> 2) & 0xff00u);
         }
     }

@@ -114,10 +114,10 @@ QImage Text(QImage &picture, const QString &text, const QColor &textColor, const
 
     if (fill) {
         if (s < 1) {
-            target.fill(textColor.rgb());
+            target.fill(QColor(textColor.rgb()));
             return target;
         }
-        target.fill(shadowColor.rgb());
+        target.fill(QColor(shadowColor.rgb()));
         if (letters)
             DrawLines(target, textFont, textColor, x0, y0, lines, widths, align);
         return target;

@@ -10,11 +10,11 @@
 #include "quicktime/progresspicture.h"
 #include "support/temphome.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QPainter>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,15 +36,21 @@ QImage Frame() {
     return frame;
 }
 
-// Milliseconds per call, after a warm-up.
+double ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Milliseconds of this thread's processor time per call, after a warm-up:
+// on a shared machine the wall clock also counts the other programs' turns.
 double PerCall(int calls, const std::function<void()> &work) {
     for (int i = 0; i < 3; ++i)
         work();
-    QElapsedTimer timer;
-    timer.start();
+    const double start = ThreadMs();
     for (int i = 0; i < calls; ++i)
         work();
-    return double(timer.nsecsElapsed()) / 1e6 / calls;
+    return (ThreadMs() - start) / calls;
 }
 
 void Report(const char *what, double ours, double plain) {

@@ -282,6 +282,15 @@ TEST_F(TextTest, BadInputDrawsNothingOrWhatItCan) {
          false, 1);
     EXPECT_EQ(dot.pixel(0, 0), White);
 
+    // Absurd sizes: letters far larger than the picture, or none at all.
+    for (double size : {5000.0, -14.0, std::nan("")}) {
+        SCOPED_TRACE(size);
+        QImage frame = Solid(178, 100, Qt::white);
+        Text(frame, QStringLiteral("37%"), Qt::black, Qt::black, 50, 50, size, 0, QStringLiteral("Arial"), false, false,
+             false, false, 1);
+        EXPECT_EQ(frame.size(), QSize(178, 100));
+    }
+
     // A font that does not exist is replaced by one that does.
     QImage picture = Solid(178, 100, Qt::white);
     Text(picture, QStringLiteral("37%"), Qt::black, Qt::black, 50, 50, 14, 0, QStringLiteral("Pas Une Police Du Tout"),
