@@ -57,7 +57,9 @@ ExporterDialog::ExporterDialog(const ExportMovie &exporter, QWidget *parent) : Q
     QualityValue->setMinimumWidth(QualityValue->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 4);
     QualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(Quality, &QSlider::valueChanged, this, [this](int v) { QualityValue->setText(QString::number(v)); });
-    auto *qualityRow = new QHBoxLayout;
+    QualityRow = new QWidget(this);
+    auto *qualityRow = new QHBoxLayout(QualityRow);
+    qualityRow->setContentsMargins(0, 0, 0, 0);
     qualityRow->addWidget(new QLabel(QStringLiteral("Basse"), this));
     qualityRow->addWidget(Quality, 1);
     qualityRow->addWidget(new QLabel(QStringLiteral("Optimale"), this));
@@ -68,7 +70,7 @@ ExporterDialog::ExporterDialog(const ExportMovie &exporter, QWidget *parent) : Q
     auto *video = new QGroupBox(QStringLiteral("Vidéo"), this);
     auto *videoForm = new QFormLayout(video);
     videoForm->addRow(QStringLiteral("Compression :"), VideoCodec);
-    videoForm->addRow(QStringLiteral("Qualité :"), qualityRow);
+    videoForm->addRow(QStringLiteral("Qualité :"), QualityRow);
     videoForm->addRow(QStringLiteral("Taille :"), Size);
     videoForm->addRow(QStringLiteral("Images/s :"), Rate);
     if (exporter.isDv()) {
@@ -146,10 +148,14 @@ ExporterSettings ExporterDialog::settings() const {
     return s;
 }
 
-// Quality means nothing to DV, nor a bit rate to PCM; DV's sound is fixed.
+// DV has no quality to choose, nor a bit rate to PCM; DV's sound is fixed.
 void ExporterDialog::updateEnabled() {
     const Codec codec = codecOfType(VideoCodec->currentData().toString());
-    Quality->setEnabled(quantiserFor(codec, 50) > 0 || crfFor(codec, 50) >= 0);
+    const bool quality = quantiserFor(codec, 50) > 0 || crfFor(codec, 50) >= 0;
+    QualityRow->setVisible(quality);
+    if (auto *form = qobject_cast<QFormLayout *>(QualityRow->parentWidget()->layout()))
+        if (QWidget *label = form->labelForField(QualityRow))
+            label->setVisible(quality);
     const bool pcm = AudioCodec->currentData().toString() == QLatin1String("pcm16");
     AudioBitrate->setEnabled(!pcm);
     SampleRate->setEnabled(!codec.fixedSize.isValid());

@@ -32,6 +32,7 @@ public:
     QComboBox *VideoCodec;
     QSlider *Quality;
     QLabel *QualityValue;
+    QWidget *QualityRow; // the slider with its end labels
     QComboBox *Size;
     QComboBox *Rate;
     QComboBox *AudioCodec;
