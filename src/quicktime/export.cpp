@@ -154,9 +154,14 @@ void QTPlg_Vantrelo(BatchJob &job, RowJob &row, const ExportSettings &settings, 
 
     const QtKit::ExportSource facts = factsOf(*movie);
     movie.reset();
+    const QString arguments = exporter.outputArguments(facts);
+    if (arguments.isEmpty()) {
+        // Without them ffmpeg would pick a format of its own.
+        job.Fail(row, QStringLiteral("le codec vidéo de l'exportateur n'est pas disponible"));
+        return;
+    }
     const QString command = get_cmd_soft(QStringLiteral("ffmpeg")) + QStringLiteral(" -y -i ") + Quote(readPath) +
-                            exporter.silenceInput(facts) + exporter.outputArguments(facts) + QLatin1Char(' ') +
-                            Quote(output);
+                            exporter.silenceInput(facts) + arguments + QLatin1Char(' ') + Quote(output);
     trace(QStringLiteral("Quicktime direct :: ") + command);
     Make_subdir(output);
     OutputGuard guard(output);

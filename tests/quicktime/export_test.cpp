@@ -444,3 +444,29 @@ TEST_F(ExportTest, EscapeStopsTheExportOfOneRow) {
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, long.mkv")))
         << dialogs.messages[0].toStdString();
 }
+
+// No exporter: the button does nothing; the 64-bit-only compressor setting
+// refuses the batch before the dialog.
+TEST_F(ExportTest, RefusedBeforeAnythingRuns) {
+    addRow(source(QStringLiteral("un.mp4"), TestSupport::makeClip(small(QStringLiteral("exsmall")))),
+           out + QStringLiteral("/un.avi"));
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        w->pExporter.reset();
+        w->BevelButton13_Action();
+        w->BevelButton14_Action();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_FALSE(w->QTPlg_isConfig);
+    }
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        w->PopMenu_QTEncoder_Change(); // the selected row's exporter again
+        ASSERT_TRUE(w->pExporter);
+        ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("compresseur"), QStringLiteral("2")}}));
+        w->BevelButton13_Action();
+        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Utilisez le compresseur INTEL")});
+        EXPECT_FALSE(w->QTPlg_isConfig);
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(w->BevelButton13->isEnabled());
+}
