@@ -138,7 +138,8 @@ TEST_F(MovieWriterTest, OddSizesAreScaledOnBlackToWhatTheEncoderTakes) {
         QString why;
         const QString out = writeAll(clip, home().path(QStringLiteral("odd.mov")), {QString::fromLatin1(c.type), 50}, &why);
         ASSERT_FALSE(out.isEmpty()) << c.type << " " << why.toStdString();
-        const auto *v = TestSupport::probe(out).first(QStringLiteral("video"));
+        const auto info = TestSupport::probe(out);
+        const auto *v = info.first(QStringLiteral("video"));
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->width, c.w) << c.type;
         EXPECT_EQ(v->height, c.h) << c.type;
