@@ -15,6 +15,7 @@
 #include <QList>
 
 #include <QMainWindow>
+#include <memory>
 #include <QString>
 
 class CustomButton;
@@ -41,6 +42,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TabPanel;
 class WindowThread;
+namespace QtKit { class ExportMovie; }
 namespace Module1 {
 class CodecsRequest;
 }
@@ -163,6 +165,9 @@ public:
 
     // Set once the QuickTime export's options dialog has been shown.
     bool QTPlg_isConfig = false;
+    // The exporter of the "Quicktime Direct" tab, with the settings its
+    // dialog edits; null when no exporter is chosen.
+    std::shared_ptr<QtKit::ExportMovie> pExporter;
 
     // ---- Window events ---------------------------------------------------
     // Prepares the window and restores the settings of the last close.

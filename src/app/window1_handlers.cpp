@@ -17,24 +17,17 @@
 
 void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() { Module1::PresetSimulation(*this); }
-void Window1::BevelButton13_Action() {}
-void Window1::BevelButton14_Action() {}
 // "Copier": the remux of the ticked rows, with the window and the menu bar busy.
 void Window1::Btn_Copy_Action() {
     Module1::BusyWindow busy;
     Module1::RemuxToMpeg(*this);
 }
 void Window1::Timer1_Action() {}
-// The exporter's settings text arrives here later; opening leaves it empty.
-void Window1::StaticText44_Open() {}
 void Window1::video_width_LostFocus() {}
 bool Window1::video_width_KeyDown(const QString &) { return false; }
 void Window1::video_height_LostFocus() {}
 bool Window1::video_height_KeyDown(const QString &) { return false; }
 void Window1::PopupMenu4_Change() {}
-void Window1::PopMenu_QTEncoder_Open() {}
-void Window1::PopMenu_QTEncoder_Change() {}
-void Window1::PopupMenu12_Open() {}
 // The bitrate modes show the bitrate and the profile; the quality modes show
 // the quality slider and its value in their place.
 void Window1::x264_mode_Change() {

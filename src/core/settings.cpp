@@ -8,6 +8,8 @@
 #include "core/trace.h"
 #include "framework/specialfolders.h"
 #include "framework/text.h"
+#include "qtkit/exporters.h"
+#include "quicktime/exporterchoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,9 +131,8 @@ int byteOf(const QString &text) {
     return int(std::clamp<qint64>(Framework::Text::ToInteger(text), 0, 255));
 }
 
-bool exporterChosen(const Window1 &) {
-    // No QuickTime exporter can be chosen yet: its keys stay out of the file.
-    return false;
+bool exporterChosen(const Window1 &w) {
+    return w.pExporter != nullptr;
 }
 
 } // namespace
@@ -177,9 +178,14 @@ QString SettingText(const SettingKey &key, const Window1 &window) {
         return QString::number(mode_preview);
     case F::ExporterType:
     case F::ExporterSubtype:
-    case F::ExporterManufacturer:
-        // No exporter can be chosen yet, so these keys are never written.
-        return QString();
+    case F::ExporterManufacturer: {
+        // The component of the selected row.
+        const QtKit::ExporterComponent c =
+            QtKit::exporterComponent(static_cast<QComboBox *>(control)->currentData().toString());
+        if (!c.isValid())
+            return QString();
+        return key.form == F::ExporterType ? c.type : key.form == F::ExporterSubtype ? c.subtype : c.manufacturer;
+    }
     }
     return QString();
 }
@@ -260,12 +266,19 @@ bool Save_ALLSETTINGS(QString *error) {
 
     QList<QPair<QString, QString>> values;
     const bool exporter = exporterChosen(*window);
+    // The exporter's settings go first, so that the keys naming it never
+    // stand beside an older exporter's file.
+    QString exporterWhy;
+    if (exporter && !window->pExporter->Write(ExporterSettingsPath(), &exporterWhy))
+        exporterWhy = ExporterSettingsPath() + QStringLiteral(" : ") + exporterWhy;
     for (const SettingKey &key : SettingsKeys())
         if (!key.exporterOnly || exporter)
             values << qMakePair(key.key, SettingText(key, *window));
     QString why;
     if (!WriteKeyFile(SettingsPath(), values, &why))
         return fail(SettingsPath() + QStringLiteral(" : ") + why);
+    if (!exporterWhy.isEmpty())
+        return fail(exporterWhy);
     return true;
 }
 

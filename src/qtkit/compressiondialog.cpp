@@ -83,18 +83,21 @@ VideoCompression CompressionDialog::compression() const {
     return VideoCompression{Codec->currentData().toString(), Quality->value()};
 }
 
-void CompressionDialog::setSample(const QImage &sample) {
-    QImage shown(kSampleSize, QImage::Format_RGB32);
+QPixmap fittedSample(const QImage &sample, QSize box) {
+    QImage shown(box, QImage::Format_RGB32);
     shown.fill(Qt::black);
     if (!sample.isNull()) {
-        const QSize fitted = sample.size().scaled(kSampleSize, Qt::KeepAspectRatio);
+        const QSize fitted = sample.size().scaled(box, Qt::KeepAspectRatio);
         QPainter p(&shown);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(QPoint((kSampleSize.width() - fitted.width()) / 2, (kSampleSize.height() - fitted.height()) / 2),
-                          fitted),
+        p.drawImage(QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted),
                     sample);
     }
-    Sample->setPixmap(QPixmap::fromImage(shown));
+    return QPixmap::fromImage(shown);
+}
+
+void CompressionDialog::setSample(const QImage &sample) {
+    Sample->setPixmap(fittedSample(sample, kSampleSize));
 }
 
 bool CompressionDialog::select(VideoCompression &compression, const QImage &sample, QWidget *parent) {

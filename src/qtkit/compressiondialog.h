@@ -18,6 +18,9 @@ class QSlider;
 
 namespace QtKit {
 
+// The sample picture shrunk into box, proportions kept, centred on black.
+QPixmap fittedSample(const QImage &sample, QSize box);
+
 class CompressionDialog : public QDialog {
     Q_OBJECT
 public:

@@ -25,3 +25,8 @@ void Window1::PopupMenu3_Open() {
 void Window1::PopupMenu6_Open() {
     fillCodecs(PopupMenu6);
 }
+
+// The hidden codec popup of the "Quicktime Direct" tab, read by nothing.
+void Window1::PopupMenu12_Open() {
+    fillCodecs(PopupMenu12);
+}

@@ -66,6 +66,11 @@ QString valueOf(Window1 *w, const QString &key, const QString &control) {
     if (key == QLatin1String("Mode_Preview"))
         return QString::number(Module1::mode_preview);
     QWidget *c = w->findChild<QWidget *>(control);
+    if (c == w->PopMenu_QTEncoder) {
+        // The exporter keys hold the codes of the selected row's component.
+        const Module1::SettingKey *k = Module1::FindSettingKey(key);
+        return k ? Module1::SettingText(*k, *w) : QString();
+    }
     if (auto *swatch = qobject_cast<CustomButton *>(c)) {
         const QColor colour = swatch->buttoncolor;
         return QString::number(key.endsWith(QLatin1Char('R')) ? colour.red()
@@ -93,7 +98,10 @@ void setValue(Window1 *w, const QString &key, const QString &control, const QStr
         return;
     }
     QWidget *c = w->findChild<QWidget *>(control);
-    if (auto *swatch = qobject_cast<CustomButton *>(c)) {
+    if (c == w->PopMenu_QTEncoder) {
+        if (key == QLatin1String("Qt_subtype"))
+            w->PopMenu_QTEncoder->setCurrentIndex(w->PopMenu_QTEncoder->findData(text));
+    } else if (auto *swatch = qobject_cast<CustomButton *>(c)) {
         if (key.endsWith(QLatin1Char('R')))
             swatch->buttoncolor.setRed(text.toInt());
         else if (key.endsWith(QLatin1Char('G')))
@@ -122,7 +130,7 @@ struct Stored {
     QString text; // the value set, as the file must hold it
 };
 
-// Every key the file holds with no QuickTime exporter chosen, in the file's
+// Every key the file holds with an exporter chosen (as one always is), in the file's
 // order, each with a value other than the one the opening starts from.
 std::vector<Stored> everyKey() {
     const QString font = QFontDatabase::families().value(1, QFontDatabase::families().value(0));
@@ -167,6 +175,13 @@ std::vector<Stored> everyKey() {
         {"Default_Codec_audio", "Codec_audio", QStringLiteral("4")},
         {"Default_Sample_rate", "Sample_rate", QStringLiteral("7")},
         {"Default_Bitrate_audio", "Bitrate_audio", QStringLiteral("10")},
+        {"Qt_type", "PopMenu_QTEncoder", QStringLiteral("spit")},
+        {"Qt_subtype", "PopMenu_QTEncoder", QStringLiteral("VfW ")}, // the blank is part of the code
+        {"Qt_manufacturer", "PopMenu_QTEncoder", QStringLiteral("appl")},
+        {"Qt_source_video", "PopupMenu10", QStringLiteral("5")},
+        {"Qt_source_audio", "PopupMenu11", QStringLiteral("3")},
+        {"Qt_source_deinterlace", "CheckBox7", QStringLiteral("True")},
+        {"Qt_source_samesource", "CheckBox6", QStringLiteral("True")},
         {"x264_mode", "x264_mode", QStringLiteral("1")},
         {"x264_VideoBitrate", "x264_VideoBitrate", QStringLiteral("2500")},
         {"x264_modeQP", "x264_modeQP", QStringLiteral("18")},
@@ -206,7 +221,7 @@ TEST_F(SettingsTest, SaveThenReopenRestoresEveryControl) {
     for (const Stored &s : keys)
         expected.append({QString::fromUtf8(s.key), s.text});
     EXPECT_EQ(readElements(settingsFile()), expected);
-    EXPECT_EQ(expected.size(), 56);
+    EXPECT_EQ(expected.size(), 63);
 
     delete w;
     Module1::mode_preview = 1;
@@ -360,7 +375,7 @@ TEST_F(SettingsTest, AMalformedFileReadsAsAbsentAndIsReplaced) {
     EXPECT_TRUE(log.contains(QStringLiteral(":: Open_PrefsSettings(x264_Demuxer) = exception XML \n")));
     ASSERT_TRUE(Module1::Save_ALLSETTINGS());
     const auto elements = readElements(settingsFile());
-    ASSERT_EQ(elements.size(), 56);
+    ASSERT_EQ(elements.size(), 63);
     EXPECT_EQ(elements.at(1), qMakePair(QStringLiteral("Mask"), QStringLiteral("%S")));
 }
 

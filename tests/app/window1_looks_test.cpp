@@ -7,6 +7,7 @@
 #include "app/tabpanel.h"
 #include "app/window1_layout.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,11 +31,16 @@ QRect inkRect(QWidget *w, const Control &c, QWidget *content) {
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->text().isEmpty())
             return QRect();
-        const int width = fm.horizontalAdvance(label->text());
+        // A multi-line label (the exporter's settings) is as wide as its longest line.
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        int width = 0;
+        for (const QString &line : lines)
+            width = std::max(width, fm.horizontalAdvance(line));
+        const int height = fm.height() * int(lines.size());
         int x = at.x();
         if (label->alignment() & Qt::AlignHCenter)
             x += (w->width() - width) / 2;
-        return QRect(x, at.y() + (w->height() - fm.height()) / 2, width, fm.height());
+        return QRect(x, at.y() + (w->height() - height) / 2, width, height);
     }
     if (auto *box = qobject_cast<QCheckBox *>(w))
         return QRect(at, QSize(box->sizeHint().width(), w->height()));

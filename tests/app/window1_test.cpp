@@ -6,6 +6,7 @@
 #include "app/window1_layout.h"
 #include "app/windowthread.h"
 #include "medialist/joblistview.h"
+#include "qtkit/exporters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,9 @@ TEST_F(Window1Test, OpeningGivesTheLinkLabelItsColours) {
     EXPECT_EQ(link->TextColor(), QColor(0x43, 0xA0, 0xEA));
     EXPECT_EQ(link->HoverColor, QColor(0xFF, 0x89, 0x41));
     EXPECT_TRUE(link->Link.isEmpty());
-    EXPECT_TRUE(w->StaticText44->text().isEmpty());
+    // The exporter popup's opening shows its exporter's settings.
+    ASSERT_TRUE(w->pExporter);
+    EXPECT_EQ(w->StaticText44->text(), w->pExporter->settingsAsString());
 }
 
 // The H.264 page shows either the bitrate and profile or the quality slider
