@@ -2,9 +2,9 @@
 
 #include "app/window1.h"
 
-#include "core/enabling.h"
 #include "framework/seams.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,8 +16,7 @@ void Window1::Event_DropObject(QDropEvent *event) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    // Enabled again however the loop ends.
-    Module1::BusyWindow busy(Module1::BusyWindow::Mode::Blocks);
+    QStringList files;
     for (const QUrl &url : urls) {
         // Something other than a local file (a web address) is passed over.
         if (!url.isLocalFile())
@@ -26,6 +25,10 @@ void Window1::Event_DropObject(QDropEvent *event) {
         if (QFileInfo(path).isDir())
             Framework::MsgBox(QStringLiteral("Dossier"), this);
         else
-            Module1::Import_videofile(path);
+            files << path;
     }
+    // The files are imported in the background, the window alive meanwhile;
+    // a drop during an import adds nothing.
+    if (!files.isEmpty())
+        Module1::ImportRun::Start(files);
 }

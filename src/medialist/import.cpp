@@ -9,6 +9,7 @@
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
 #include "medialist/addpicture.h"
+#include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 
 #include <QCheckBox>
@@ -27,9 +28,11 @@ namespace {
 // searched as one text.
 const QString kKnownExtensions = QStringLiteral("modtodmpgmpegmovdvmp4flvvobmtsmkv");
 
+} // namespace
+
 // A regular file with content; anything else would make a row of nothing, or
 // block a probe for good (a FIFO never ends its data).
-bool importable(const QString &path, QString *why) {
+bool Importable(const QString &path, QString *why) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         *why = QStringLiteral("introuvable");
@@ -45,6 +48,8 @@ bool importable(const QString &path, QString *why) {
     }
     return true;
 }
+
+namespace {
 
 // The destination of a new row, from the window's settings at this moment:
 // the output folder (or the source's own), and the name the mask gives.
@@ -73,20 +78,24 @@ void RepaintImport() {
         w->ProgressDVD->repaint();
 }
 
+void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, MadeRow made) {
+    AddMadeRow(w->ListBox1->Rows(), shellPath, std::move(made), [&](FileListRow &row) {
+        trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
+        row.SourcePath = shellPath;
+        row.DestinationPath = destinationFor(w, shellPath, plain);
+    });
+}
+
 void Import_videofile(const QString &path) {
     QString why;
-    if (!importable(path, &why)) {
+    if (!Importable(path, &why)) {
         trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
         return;
     }
     Window1 *w = Window1::instance();
     const QString plain = QFileInfo(path).absoluteFilePath();
     const QString shellPath = Framework::ShellPath(plain);
-    add_picture(w->ListBox1->Rows(), shellPath, [&](FileListRow &row) {
-        trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
-        row.SourcePath = shellPath;
-        row.DestinationPath = destinationFor(w, shellPath, plain);
-    });
+    AddImportedRow(w, plain, shellPath, MakeRow(shellPath));
     RepaintImport();
 }
 
@@ -100,6 +109,8 @@ bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupT
 }
 
 void import_file() {
+    if (ImportRun::Running())
+        return;
     trace(QStringLiteral("Ouverture sélecteur de fichier"));
     Window1 *w = Window1::instance();
     // Videos are looked for where the desktop keeps them, not wherever the
@@ -110,17 +121,13 @@ void import_file() {
     const QStringList files =
         Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
                                 FileTypes1::DialogFilter(FileTypes1::All()), w, QStringLiteral("Importer"), start);
-    w->ProgressDVD->setMaximum(static_cast<int>(files.size()));
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setVisible(true);
-    for (const QString &file : files) {
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-        Import_videofile(file);
-    }
-    w->ProgressDVD->setVisible(false);
+    if (!files.isEmpty())
+        ImportRun::Start(files);
 }
 
 void import_dir() {
+    if (ImportRun::Running())
+        return;
     Window1 *w = Window1::instance();
     const QString folder = Framework::GetFolder(QStringLiteral("Choisir un emplacement"),
                                                 Framework::SpecialFolder::Documents(), w);
@@ -138,14 +145,7 @@ void import_dir() {
     }
     trace(QStringLiteral("import_dir() :: %1 fichiers retenus sur %2 dans ").arg(accepted.size()).arg(items.size()) +
           folder);
-    w->ProgressDVD->setMaximum(static_cast<int>(accepted.size()));
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setVisible(true);
-    for (const QString &file : accepted) {
-        Import_videofile(file);
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-    }
-    w->ProgressDVD->setVisible(false);
+    ImportRun::Start(accepted);
 }
 
 } // namespace Module1

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class Window1;
+
 namespace Module1 {
 
 // Adds one file (a plain path) as a new row of the main window's job list,
@@ -13,7 +15,17 @@ namespace Module1 {
 // device), is passed over with a trace line.
 void Import_videofile(const QString &path);
 
-// The files chosen in an open dialog, in the dialog's order.
+// Whether a file can be imported: a regular file with content (else why not).
+bool Importable(const QString &path, QString *why);
+
+struct MadeRow;
+// Completes a made row with its source and its destination from the window's
+// settings at this moment, and appends it (GUI thread).
+void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, MadeRow made);
+
+// The files chosen in an open dialog, in the dialog's order. These three
+// import in the background (see importrun.h) and do nothing while an import
+// is under way.
 void import_file();
 // The video files of a chosen folder, one level deep, in name order.
 void import_dir();
