@@ -162,10 +162,11 @@ MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
             ThumbnailWidth(made.opensAsMovie ? movie.displayRatio() : ratio);
         if (made.opensAsMovie) {
             trace(QStringLiteral("Vignette via Quicktime"));
-            const QImage poster = movie.posterFrame();
+            // Converted straight to the thumbnail's size: the whole picture
+            // in RGB would only be shrunk again.
+            const QImage poster = movie.posterFrame(QSize(width, kThumbHeight));
             if (!poster.isNull())
-                thumbnail = poster.scaled(width, kThumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
+                thumbnail = poster.convertToFormat(QImage::Format_RGB32);
         }
         if (thumbnail.isNull())
             thumbnail = ffmpegThumbnail(posixPath, width, picture);
