@@ -19,9 +19,17 @@ namespace Startup {
 int _Main() {
     _LoadQtTranslations();
     Module1::_InitModuleValues();
-    // A logout or `kill` quits through the normal close, which saves the
-    // settings. Caught from the very start: one that comes while the window
-    // opens waits for the event loop.
+    // Caught from the very start: one that comes while the window opens
+    // waits for the event loop.
+    _QuitOnSignals();
+    _Startup();
+    const int status = QApplication::exec();
+    std::unique_ptr<Vantrelo> app(App());
+    RegisterApp(nullptr);
+    return status;
+}
+
+void _QuitOnSignals() {
     Framework::QuitOnSignals(qApp, [] {
         Module1::trace(QStringLiteral("Signal de fin reçu : fermeture"));
         if (Vantrelo *app = App())
@@ -29,11 +37,6 @@ int _Main() {
         else
             QCoreApplication::exit(0);
     });
-    _Startup();
-    const int status = QApplication::exec();
-    std::unique_ptr<Vantrelo> app(App());
-    RegisterApp(nullptr);
-    return status;
 }
 
 void _Startup() {

@@ -8,6 +8,10 @@ namespace Startup {
 // Runs the whole start-up and then the event loop; returns the exit status.
 // A QApplication must exist.
 int _Main();
+// A logout or `kill` (SIGTERM, SIGHUP) quits through the normal close, which
+// saves the settings and stops a running batch: its running command is
+// stopped (its partial output dropped) and no further row starts.
+void _QuitOnSignals();
 void _Startup();
 void _InitFileTypes();
 // Creates and registers the application object with its menu bar.

@@ -1,5 +1,7 @@
 #include "app/vantrelo.h"
 
+#include "framework/quitsignals.h"
+
 #include "app/apropos.h"
 #include "app/logs.h"
 #include "app/menubar1.h"
@@ -10,6 +12,7 @@
 #include "dvd/xmeml.h"
 #include "medialist/rowwindows.h"
 #include "engine/encode.h"
+#include "framework/quitsignals.h"
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
 #include "medialist/settingsclipboard.h"
@@ -114,6 +117,9 @@ void Vantrelo::SetMenuBar(MenuBar1 *bar) {
 }
 
 void Vantrelo::Quit(int exitCode) {
+    // Marked first: closing the run console stops the running command, and
+    // a batch must then start no further row.
+    Framework::RequestQuit();
     QApplication::closeAllWindows();
     QCoreApplication::exit(exitCode);
 }

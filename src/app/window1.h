@@ -296,6 +296,11 @@ private:
     void CodecList_Ready();
 
     Module1::CodecsRequest *m_codecs = nullptr;
+    // The container the other pages had when the H.264 page, which writes
+    // its own, was shown, and the one that page chose; -1 while that page is
+    // not shown.
+    int m_containerBeforeH264 = -1;
+    int m_containerOfH264 = -1;
 
     QWidget *m_content = nullptr;
     // What the refresh thread works on, taken on the GUI thread at its start.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
 using namespace Module1;
 
@@ -73,11 +74,22 @@ void Window1::BevelButton6_Action() {
     create_dvd();
 }
 
-// The H.264 page writes MP4: showing it chooses that container.
+// The H.264 page writes MP4: showing it chooses that container, and the
+// destinations show it. Leaving it gives the other pages back the container
+// they had, so that "Convertir" writes what its own settings show; a
+// container chosen meanwhile (a codec, a device preset, the popup) stays.
 void Window1::TabPanel1_Change() {
     const QString caption = TabPanel1->tabText(TabPanel1->currentIndex());
-    if (Framework::Text::InStr(caption, QStringLiteral("264")) > 0)
+    if (Framework::Text::InStr(caption, QStringLiteral("264")) > 0) {
+        if (m_containerBeforeH264 < 0)
+            m_containerBeforeH264 = Extension->currentIndex();
         Extension->setCurrentIndex(get_index(Extension, QStringLiteral("MP4")));
+        m_containerOfH264 = Extension->currentIndex();
+    } else if (m_containerBeforeH264 >= 0) {
+        const int before = std::exchange(m_containerBeforeH264, -1);
+        if (Extension->currentIndex() == std::exchange(m_containerOfH264, -1))
+            Extension->setCurrentIndex(before);
+    }
 }
 
 // "Dossier source": outputs go beside their sources, so the output folder

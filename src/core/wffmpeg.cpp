@@ -3,6 +3,7 @@
 #include "core/prefs.h"
 #include "core/trace.h"
 #include "framework/progresswheel.h"
+#include "framework/quitsignals.h"
 #include "framework/text.h"
 
 #include <QApplication>
@@ -105,6 +106,14 @@ RunOutcome Wffmpeg::outcome() const {
 }
 
 RunOutcome Wffmpeg::Run(const QString &caption, const QString &commandLine, QWidget *parent) {
+    // A program on its way out starts nothing: its event loops no longer
+    // run, so the command would only be started to be killed.
+    if (Framework::QuitRequested()) {
+        Module1::trace(QStringLiteral("WFFMPEG :: fermeture du programme demandée, non lancé : ") + caption);
+        RunOutcome stopped;
+        stopped.kind = RunOutcome::Stopped;
+        return stopped;
+    }
     Wffmpeg console(parent);
     console.setWindowTitle(caption);
     console.setProcess(new Shell);

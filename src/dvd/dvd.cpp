@@ -1,13 +1,310 @@
 #include "dvd/dvd.h"
 
+#include "app/window1.h"
+#include "core/helpers.h"
+#include "core/tools.h"
 #include "core/trace.h"
+#include "core/wffmpeg.h"
+#include "dvd/dvdcommands.h"
+#include "dvd/dvdsettings.h"
+#include "engine/batchjob.h"
+#include "engine/batchprogress.h"
+#include "engine/premux.h"
+#include "engine/streamchoice.h"
+#include "framework/quoting.h"
 #include "framework/seams.h"
+#include "framework/specialfolders.h"
+#include "medialist/filelistmodel.h"
+#include "medialist/joblistview.h"
+#include "qtkit/movie.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 namespace Module1 {
 
+namespace {
+
+const QString kWhat = QStringLiteral("Création DVD");
+
+DvdPicture pictureOf(const QtKit::Movie &movie) {
+    DvdPicture p;
+    p.readable = movie.isValid();
+    if (!p.readable)
+        return p;
+    p.codec = movie.videoCodec();
+    p.width = movie.width();
+    p.height = movie.height();
+    p.frameRate = movie.frameRate();
+    p.displayRatio = movie.displayRatio();
+    p.interlaced = movie.interlaced();
+    return p;
+}
+
+// The first source of the list that lies inside the folder (by canonical
+// path, so links count); empty when none does.
+QString sourceInside(const FileListModel &list, const QString &folder) {
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return QString();
+    for (int i = 0; i < list.ListCount(); ++i) {
+        const QString source = QFileInfo(Framework::FromShellPath(list.SourcePath(i))).canonicalFilePath();
+        if (source.startsWith(root + QLatin1Char('/')))
+            return Framework::FromShellPath(list.SourcePath(i));
+    }
+    return QString();
+}
+
+class DvdJob {
+public:
+    DvdJob(Window1 &w, DvdSettings settings)
+        : m_window(w), m_settings(std::move(settings)), m_job(kWhat, *w.ListBox1->Rows()),
+          m_ffmpeg(get_cmd_soft(QStringLiteral("ffmpeg"))) {}
+
+    BatchJob &job() { return m_job; }
+    const DvdSettings &settings() const { return m_settings; }
+
+    // The DVD folder chosen, made or emptied, the work folder and the control
+    // file's head ready. False (the user told why, or cancelled) when nothing
+    // is to run.
+    bool prepare();
+    void encode(RowJob &row);
+    // dvdauthor and mkisofs, and the message that ends the job.
+    void author(BatchProgress &progress);
+
+private:
+    bool refuse(const QString &message) {
+        trace(QStringLiteral("Create_dvd() :: ") + message);
+        Framework::MsgBox(message, &m_window);
+        return false;
+    }
+    void report(const QString &outcome);
+
+    Window1 &m_window;
+    DvdSettings m_settings;
+    BatchJob m_job;
+    QString m_ffmpeg;
+    QString m_dvd;  // the DVD folder, plain path
+    QString m_temp; // its work folder
+    QString m_xmlPath;
+    QFile m_xml;
+    int m_vobs = 0;
+    QStringList m_reencoded; // "COPIE DIRECTE" rows that were encoded, and why
+};
+
+bool DvdJob::prepare() {
+    const QString chosen = Framework::GetFolder(QStringLiteral("Choisir un emplacement pour le DVD"),
+                                                Framework::SpecialFolder::Documents(),
+                                                &m_window);
+    if (chosen.isEmpty())
+        return false;
+    m_dvd = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath() + QStringLiteral("/dvd_video"));
+    m_temp = m_dvd + QStringLiteral("/temp");
+    m_xmlPath = m_dvd + QStringLiteral("/dvd.xml");
+    if (const QString why = DvdXmlPathRefusal(m_dvd); !why.isEmpty())
+        return refuse(why);
+
+    const QFileInfo dvd(m_dvd);
+    if (dvd.exists() || dvd.isSymLink()) {
+        if (!dvd.isDir())
+            return refuse(QStringLiteral("Un fichier nommé « dvd_video » existe déjà dans ce dossier :\n") + m_dvd +
+                          QStringLiteral("\n\nChoisissez un autre emplacement pour le DVD."));
+        // Emptying the folder would delete these sources before they are read.
+        if (const QString source = sourceInside(*m_window.ListBox1->Rows(), m_dvd); !source.isEmpty())
+            return refuse(QStringLiteral("Le dossier de destination contient un fichier de la liste :\n") + source +
+                          QStringLiteral("\n\nIl serait supprimé avec le dossier. Choisissez un autre emplacement pour le DVD."));
+        const QString question = QStringLiteral("Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?");
+        if (Framework::Ask(question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, &m_window) !=
+            QMessageBox::Ok)
+            return false;
+        DeleteFilesFromFolder(m_dvd);
+        if (!QDir(m_dvd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            return refuse(QStringLiteral("Le dossier de destination n'a pas pu être vidé :\n") + m_dvd);
+    } else if (!QDir().mkdir(m_dvd)) {
+        return refuse(QStringLiteral("Impossible de créer le dossier du DVD :\n") + m_dvd);
+    }
+    if (!QFileInfo(m_temp).isDir() && !QDir().mkdir(m_temp))
+        return refuse(QStringLiteral("Impossible de créer le dossier de travail :\n") + m_temp);
+
+    m_xml.setFileName(m_xmlPath);
+    const QByteArray head = DvdXmlHead().toUtf8();
+    if (!m_xml.open(QIODevice::WriteOnly | QIODevice::Truncate) || m_xml.write(head) != head.size() || !m_xml.flush()) {
+        m_xml.close();
+        QFile::remove(m_xmlPath);
+        QDir().rmdir(m_temp);
+        return refuse(QStringLiteral("Impossible de créer le fichier de commande de dvdauthor :\n") + m_xmlPath);
+    }
+    return true;
+}
+
+void DvdJob::encode(RowJob &row) {
+    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
+    if (!QFileInfo(source).isFile()) {
+        m_job.Fail(row, QStringLiteral("la source est introuvable"));
+        return;
+    }
+    const QString output = m_temp + QLatin1Char('/') + DvdSeqName(row.row);
+    if (const QString why = m_job.Refusal(output); !why.isEmpty()) {
+        m_job.Fail(row, why);
+        return;
+    }
+
+    DvdRow r;
+    r.input = source;
+    r.output = output;
+    r.info = row.info;
+    PremuxFile premuxed;
+    if (m_settings.Premux && NeedsPremux(source)) {
+        const PreMux pm = Make_Meta(row.source, Framework::ShellPath(output), m_settings.RemuxFps, row.info.VideoStreamID,
+                                    row.info.AudioStreamID);
+        if (!pm.ok) {
+            pm.stopped ? m_job.Stop(row) : m_job.Fail(row, pm.reason);
+            return;
+        }
+        premuxed.path = Framework::FromShellPath(pm.path);
+        r.input = premuxed.path;
+    }
+
+    {
+        const QtKit::Movie movie(r.input);
+        r.picture = pictureOf(movie);
+        if (!r.picture.readable) {
+            m_job.Fail(row, QStringLiteral("la vidéo ne peut pas être lue : ") + movie.errorString());
+            return;
+        }
+    }
+    // mediainfo's stream IDs are not ffmpeg's in every container.
+    if (row.info.AudioLastIndex > 0) {
+        r.videoMap = StreamSpecifier(r.input, StreamKind::Video, row.info.VideoStreamID, row.info.VideoStream);
+        if (row.info.AudioStream != -1)
+            r.audioMap = StreamSpecifier(r.input, StreamKind::Audio, row.info.AudioStreamID, row.info.AudioStream);
+    }
+
+    const DvdRowCommand cmd = MakeDvdCommand(m_settings, r, m_ffmpeg);
+    if (!cmd.copyRefusal.isEmpty()) {
+        trace(QStringLiteral("Create_dvd() :: copie directe impossible pour ") + row.name() + QStringLiteral(" (") +
+              cmd.copyRefusal + QStringLiteral(") : la vidéo est réencodée"));
+        m_reencoded << QStringLiteral("ligne %1, ").arg(row.row + 1) + row.name() + QStringLiteral(" : ") + cmd.copyRefusal;
+    }
+    trace(QStringLiteral("Create_dvd()=") + cmd.command);
+    const RunOutcome run = Wffmpeg::Run(sans_chemin(row.source), cmd.command, &m_window);
+    premuxed.remove();
+    if (!m_job.Judge(row, run, output))
+        return;
+    const QByteArray vob = DvdXmlVob(output).toUtf8();
+    if (m_xml.write(vob) != vob.size() || !m_xml.flush()) {
+        QFile::remove(output);
+        m_job.Fail(row, QStringLiteral("impossible d'écrire dans ") + m_xmlPath);
+        return;
+    }
+    ++m_vobs;
+}
+
+void DvdJob::author(BatchProgress &progress) {
+    const QByteArray tail = DvdXmlTail().toUtf8();
+    const bool written = m_xml.write(tail) == tail.size() && m_xml.flush();
+    m_xml.close();
+
+    const auto removeWork = [this] {
+        QFile::remove(m_xmlPath);
+        DeleteFilesFromFolder(m_temp);
+        QDir().rmdir(m_temp);
+    };
+    if (m_vobs == 0) {
+        // Nothing to author: the work folder holds nothing of use.
+        removeWork();
+        report(QStringLiteral("Aucun DVD n'a été créé : aucune vidéo n'a pu être encodée."));
+        return;
+    }
+    if (!written) {
+        report(QStringLiteral("Aucun DVD n'a été créé : impossible d'écrire le fichier de commande\n") + m_xmlPath +
+               QStringLiteral("\n\nLes vidéos encodées sont conservées dans :\n") + m_temp);
+        return;
+    }
+
+    const QString dvdauthor = DvdauthorCommand(m_settings, get_cmd_soft(QStringLiteral("dvdauthor")), m_dvd, m_xmlPath);
+    trace(QStringLiteral("Create_dvd()=") + dvdauthor);
+    const RunOutcome authored = Wffmpeg::Run(QStringLiteral("Création DVD"), dvdauthor, &m_window);
+    progress.Step();
+    const QString failure =
+        RunFailure(authored, m_dvd + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"), QStringLiteral("dvdauthor"));
+    if (!failure.isEmpty()) {
+        // A half-made VIDEO_TS would pass for a DVD, and dvdauthor adds to one
+        // that exists: it goes, the work files stay for another try.
+        QDir(m_dvd + QStringLiteral("/VIDEO_TS")).removeRecursively();
+        QDir(m_dvd + QStringLiteral("/AUDIO_TS")).removeRecursively();
+        QString text = QStringLiteral("Aucun DVD n'a été créé : ") + failure + QLatin1Char('.');
+        if (authored.kind != RunOutcome::Stopped && !authored.lastLines.isEmpty())
+            text += QLatin1Char('\n') + authored.lastLines;
+        text += QStringLiteral("\n\nLes fichiers de travail sont conservés :\n") + m_temp + QLatin1Char('\n') + m_xmlPath;
+        report(text);
+        return;
+    }
+    removeWork();
+
+    QString text = QStringLiteral("Le DVD-Video est prêt dans le dossier :\n") + m_dvd;
+    if (m_settings.Make_ISO) {
+        const QString image = DvdImagePath(m_dvd);
+        const QString mkisofs = MkisofsCommand(m_settings, get_cmd_soft(QStringLiteral("mkisofs")), m_dvd);
+        trace(QStringLiteral("Create_dvd()=") + mkisofs);
+        const RunOutcome packed = Wffmpeg::Run(QStringLiteral("Création image ISO"), mkisofs, &m_window);
+        progress.Step();
+        const QString isoFailure = RunFailure(packed, image, QStringLiteral("mkisofs"));
+        if (isoFailure.isEmpty()) {
+            text += QStringLiteral("\n\nL'image ISO est prête :\n") + image;
+        } else {
+            QFile::remove(image);
+            text += QStringLiteral("\n\nL'image ISO n'a pas pu être créée : ") + isoFailure + QLatin1Char('.');
+            if (packed.kind != RunOutcome::Stopped && !packed.lastLines.isEmpty())
+                text += QLatin1Char('\n') + packed.lastLines;
+        }
+    }
+    report(text);
+}
+
+// One message says what was made, which rows failed and which were encoded
+// in place of a direct copy.
+void DvdJob::report(const QString &outcome) {
+    QString text = outcome + QStringLiteral("\n\n") + m_job.Summary();
+    if (!m_reencoded.isEmpty())
+        text += QStringLiteral("\n\nCopie directe impossible, vidéo réencodée :\n") + m_reencoded.join(QLatin1Char('\n'));
+    trace(QStringLiteral("Create_dvd() :: ") + text);
+    Framework::MsgBox(text, &m_window);
+}
+
+bool s_running = false;
+
+} // namespace
+
 void create_dvd() {
-    trace(QStringLiteral("create_dvd() :: création DVD pas encore disponible"));
-    Framework::MsgBox(QStringLiteral("Cette fonction n'est pas encore disponible."));
+    if (s_running)
+        return;
+    Window1 *w = Window1::instance();
+    s_running = true;
+    const auto end = qScopeGuard([] { s_running = false; });
+
+    DvdJob dvd(*w, ReadDvdSettings(*w));
+    QList<RowJob> &rows = dvd.job().Rows();
+    if (rows.isEmpty())
+        return;
+    // mkisofs would refuse the name only after every row is encoded.
+    if (dvd.settings().Make_ISO) {
+        if (const QString why = IsoNameRefusal(dvd.settings().ISO_Name); !why.isEmpty()) {
+            Framework::MsgBox(why, w);
+            return;
+        }
+    }
+
+    BatchProgress progress(*w, rows.size() + 1 + (dvd.settings().Make_ISO ? 1 : 0));
+    if (!dvd.prepare())
+        return;
+    for (RowJob &row : rows) {
+        dvd.job().Attempt(row, [&dvd](RowJob &r) { dvd.encode(r); });
+        progress.Step();
+    }
+    dvd.author(progress);
 }
 
 } // namespace Module1

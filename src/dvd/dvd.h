@@ -3,9 +3,11 @@
 
 namespace Module1 {
 
-// Makes a DVD-Video folder (and an ISO image when asked) in a folder the
-// user chooses. It neither disables nor enables the main window: its caller
-// does. Not available yet: it tells the user so and writes nothing.
+// Makes a DVD-Video folder "dvd_video" (and its ISO image when asked) in a
+// folder the user chooses: each ticked row is encoded to DVD MPEG-2 in the
+// run console, the rows that succeeded become one program chain in list
+// order, and one message at the end says what was made and which rows
+// failed. It neither disables nor enables the main window: its caller does.
 void create_dvd();
 
 } // namespace Module1

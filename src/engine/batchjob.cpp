@@ -2,6 +2,8 @@
 
 #include "core/helpers.h"
 #include "core/trace.h"
+#include "engine/resultcheck.h"
+#include "framework/quitsignals.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "medialist/filelistmodel.h"
@@ -11,6 +13,14 @@
 #include <exception>
 
 namespace Module1 {
+
+namespace {
+
+QString stoppedByUser() {
+    return QStringLiteral("arrêté par l'utilisateur");
+}
+
+} // namespace
 
 QString RowJob::name() const {
     return sans_chemin(source);
@@ -55,12 +65,15 @@ QString BatchJob::Refusal(const QString &output) const {
     return QString();
 }
 
-void BatchJob::Done(RowJob &row, const QString &output) {
+void BatchJob::Done(RowJob &row, const QString &output, const QString &warning) {
     m_written.Add(output, row.row);
-    row.outcome = RowJob::Outcome::Done;
+    row.outcome = warning.isEmpty() ? RowJob::Outcome::Done : RowJob::Outcome::DoneWithWarnings;
     row.output = output;
     row.reason.clear();
+    row.warning = warning;
     trace(m_what + QStringLiteral(" :: ligne %1 réussie : ").arg(row.row + 1) + output);
+    if (!warning.isEmpty())
+        trace(m_what + QStringLiteral(" :: ligne %1 terminée avec un avertissement : ").arg(row.row + 1) + warning);
 }
 
 void BatchJob::Wrote(const RowJob &row, const QString &path) {
@@ -76,11 +89,20 @@ void BatchJob::Fail(RowJob &row, const QString &reason) {
 
 void BatchJob::Stop(RowJob &row) {
     row.outcome = RowJob::Outcome::Stopped;
-    row.reason = QStringLiteral("arrêté par l'utilisateur");
+    if (Framework::QuitRequested()) {
+        m_quitting = true;
+        row.reason = QStringLiteral("arrêté à la fermeture du programme");
+    } else {
+        row.reason = stoppedByUser();
+    }
     trace(m_what + QStringLiteral(" :: ligne %1 arrêtée (").arg(row.row + 1) + row.name() + QLatin1Char(')'));
 }
 
 void BatchJob::Attempt(RowJob &row, const std::function<void(RowJob &)> &work) {
+    if (Framework::QuitRequested()) {
+        Stop(row);
+        return;
+    }
     try {
         work(row);
     } catch (const std::exception &e) {
@@ -92,7 +114,7 @@ void BatchJob::Attempt(RowJob &row, const std::function<void(RowJob &)> &work) {
 
 QString RunFailure(const RunOutcome &run, const QString &output, const QString &tool) {
     if (run.kind == RunOutcome::Stopped)
-        return QStringLiteral("arrêté par l'utilisateur");
+        return stoppedByUser();
     if (run.kind != RunOutcome::Done) {
         if (run.exitCode == 127)
             return tool + QStringLiteral(" est introuvable");
@@ -109,10 +131,14 @@ QString RunFailure(const RunOutcome &run, const QString &output, const QString &
 }
 
 bool BatchJob::Judge(RowJob &row, const RunOutcome &run, const QString &output, const QString &tool) {
-    const QString failure = RunFailure(run, output, tool);
+    QString failure = RunFailure(run, output, tool);
     if (failure.isEmpty()) {
-        Done(row, output);
-        return true;
+        const ResultCheck check = CheckRowResult(row, output);
+        if (check.failure.isEmpty()) {
+            Done(row, output, check.warning);
+            return true;
+        }
+        failure = check.failure;
     }
     // What a failed or stopped run leaves is never taken for a result.
     QFile::remove(output);
@@ -130,30 +156,57 @@ int BatchJob::Count(RowJob::Outcome outcome) const {
     return n;
 }
 
+int BatchJob::Succeeded() const {
+    return Count(RowJob::Outcome::Done) + Count(RowJob::Outcome::DoneWithWarnings);
+}
+
+RowJob::Outcome BatchJob::Overall() const {
+    if (m_quitting)
+        return RowJob::Outcome::Stopped;
+    if (Succeeded() < m_rows.size())
+        return RowJob::Outcome::Failed;
+    if (Count(RowJob::Outcome::DoneWithWarnings) > 0)
+        return RowJob::Outcome::DoneWithWarnings;
+    return RowJob::Outcome::Done;
+}
+
 static QString files(int n) {
     return QString::number(n) + (n > 1 ? QStringLiteral(" fichiers") : QStringLiteral(" fichier"));
 }
 
 QString BatchJob::Summary() const {
     const int total = static_cast<int>(m_rows.size());
-    const int done = Count(RowJob::Outcome::Done);
-    QString text = m_what + QStringLiteral(" : ") + files(done) + QStringLiteral(" sur %1 ").arg(total) +
-                   (done > 1 ? QStringLiteral("réussis.") : QStringLiteral("réussi."));
-    QStringList failed, stopped;
+    const int done = Succeeded();
+    const int warned = Count(RowJob::Outcome::DoneWithWarnings);
+    QString text = m_what +
+                   (m_quitting ? QStringLiteral(" arrêtée à la fermeture du programme : ") : QStringLiteral(" : ")) +
+                   files(done) + QStringLiteral(" sur %1 ").arg(total) +
+                   (done > 1 ? QStringLiteral("réussis") : QStringLiteral("réussi"));
+    if (warned > 0)
+        text += QStringLiteral(", dont %1 ").arg(warned) +
+                (warned > 1 ? QStringLiteral("terminés avec un avertissement") : QStringLiteral("terminé avec un avertissement"));
+    text += QLatin1Char('.');
+    QStringList warnings, failed, stopped, quit;
     for (const RowJob &r : m_rows) {
         const QString line = QStringLiteral("ligne %1, ").arg(r.row + 1) + r.name();
-        if (r.outcome == RowJob::Outcome::Failed)
+        if (r.outcome == RowJob::Outcome::DoneWithWarnings)
+            warnings << line + QStringLiteral(" : ") + r.warning;
+        else if (r.outcome == RowJob::Outcome::Failed)
             failed << line + QStringLiteral(" : ") + r.reason;
         else if (r.outcome == RowJob::Outcome::Stopped)
-            stopped << line;
+            (r.reason == stoppedByUser() ? stopped : quit) << line;
         else if (r.outcome == RowJob::Outcome::Pending)
             failed << line + QStringLiteral(" : non traité");
     }
+    if (!warnings.isEmpty())
+        text += QStringLiteral("\n\nTerminé avec un avertissement (fichier conservé) :\n") + warnings.join(QLatin1Char('\n'));
     if (!failed.isEmpty())
         text += QStringLiteral("\n\nEn échec :\n") + failed.join(QLatin1Char('\n'));
     if (!stopped.isEmpty())
         text += QStringLiteral("\n\nArrêté par l'utilisateur :\n") + stopped.join(QLatin1Char('\n'));
-    if (!failed.isEmpty() || !stopped.isEmpty())
+    if (!quit.isEmpty())
+        text += QStringLiteral("\n\nArrêté ou non commencé à la fermeture du programme :\n") + quit.join(QLatin1Char('\n'));
+    if (Overall() != RowJob::Outcome::Done)
         text += QStringLiteral("\n\nLe détail est dans le journal (") + QFileInfo(TracePath()).fileName() +
                 QStringLiteral(").");
     return text;
@@ -162,7 +215,7 @@ QString BatchJob::Summary() const {
 void BatchJob::Finish(QWidget *parent) {
     const QString summary = Summary();
     trace(summary);
-    if (Count(RowJob::Outcome::Done) < m_rows.size())
+    if (Overall() != RowJob::Outcome::Done && !Framework::QuitRequested())
         Framework::MsgBox(summary, parent);
 }
 

@@ -13,8 +13,9 @@
 //
 // The rows are copied from the job list once, at the start, so the job is
 // immune to the user touching the list meanwhile. Each row ends with exactly
-// one outcome: done (with the file it wrote), failed (with a French reason)
-// or stopped by the user. The job knows every source of the list and what
+// one outcome: done (with the file it wrote), done with a warning (a result
+// shorter than asked, kept), failed (with a French reason) or stopped (by
+// the user, or because the program is quitting: then no further row starts). The job knows every source of the list and what
 // its rows wrote, so that no output replaces a source or an earlier row's
 // output (Refusal). Finish() writes the summary to the trace log and, when a
 // row did not succeed, shows it once, naming those rows.
@@ -34,7 +35,7 @@ class QWidget;
 namespace Module1 {
 
 struct RowJob {
-    enum class Outcome { Pending, Done, Failed, Stopped };
+    enum class Outcome { Pending, Done, DoneWithWarnings, Failed, Stopped };
 
     int row = -1;          // the row's index in the job list when the job began
     QString guid;          // finds the row again if results go back to the list
@@ -44,12 +45,14 @@ struct RowJob {
     QList<QTPlgTimeRange64> cutRanges;
 
     Outcome outcome = Outcome::Pending;
-    QString reason;        // why it failed, in French
+    QString reason;        // why it failed or stopped, in French
+    QString warning;       // what is amiss with a result kept, in French
     QString output;        // plain path of the file it wrote, when done
 
     // The source's file name, for messages.
     QString name() const;
-    bool ok() const { return outcome == Outcome::Done; }
+    // Done, with or without a warning: its output is there.
+    bool ok() const { return outcome == Outcome::Done || outcome == Outcome::DoneWithWarnings; }
     bool finished() const { return outcome != Outcome::Pending; }
 };
 
@@ -76,30 +79,42 @@ public:
     QString Refusal(const QString &output) const;
 
     // output: the plain path written; it is protected from the later rows.
-    void Done(RowJob &row, const QString &output);
+    // A warning makes the row done with warnings.
+    void Done(RowJob &row, const QString &output, const QString &warning = QString());
     // Another file the row wrote (a plain path) beside its output; it is
     // protected from the later rows too.
     void Wrote(const RowJob &row, const QString &path);
     void Fail(RowJob &row, const QString &reason);
     void Stop(RowJob &row);
     // Runs work on row; an exception it throws fails the row, so the job
-    // goes on with the next one.
+    // goes on with the next one. Once the program was asked to quit, no
+    // row starts: it is stopped instead.
     void Attempt(RowJob &row, const std::function<void(RowJob &)> &work);
 
     // Judges one console run that was to write output (a plain path): done
-    // when the run ended well and the file is there and not empty; otherwise
-    // the row fails (or is stopped) and the partial file is deleted. True
-    // when the row is done. The run's details are in the trace log already.
+    // when the run ended well and the file is there, not empty, and holds
+    // what the row asked (CheckRowResult: a short result is done with a
+    // warning); otherwise the row fails (or is stopped) and the partial file
+    // is deleted. True when the row is done, with or without a warning. The run's details are in the trace log already.
     bool Judge(RowJob &row, const RunOutcome &run, const QString &output, const QString &tool = QStringLiteral("ffmpeg"));
 
     int Count(RowJob::Outcome outcome) const;
+    // Rows done, with or without a warning.
+    int Succeeded() const;
 
-    // "Conversion : 2 fichiers sur 3 réussis." and, for rows that
-    // did not succeed, one line each with the row number, the file name and
-    // the reason.
+    // The job as a whole: Stopped when the program's quitting cut it short,
+    // else Failed when a row did not succeed, else DoneWithWarnings when a
+    // row has a warning, else Done.
+    RowJob::Outcome Overall() const;
+
+    // "Conversion : 2 fichiers sur 3 réussis." ("Conversion arrêtée à la
+    // fermeture du programme : ..." when the program's quitting cut it
+    // short) and, for rows that did not succeed or have a warning, one line
+    // each with the row number, the file name and the reason.
     QString Summary() const;
 
-    // Traces the summary; shows it when a row failed or was stopped.
+    // Traces the summary; shows it when a row did not simply succeed, unless
+    // the program is quitting (nobody is left to answer a message then).
     void Finish(QWidget *parent = nullptr);
 
 private:
@@ -107,6 +122,7 @@ private:
     QList<RowJob> m_rows;
     FileSet m_sources;
     FileSet m_written;
+    bool m_quitting = false; // the program's quitting stopped a row
 };
 
 // Why a run that was to write output did not succeed, in French; empty when

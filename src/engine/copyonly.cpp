@@ -5,6 +5,7 @@
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
 #include "engine/outputfile.h"
+#include "engine/resultcheck.h"
 #include "framework/quoting.h"
 
 #include <QFile>
@@ -43,7 +44,11 @@ void CopyRow(BatchJob &job, RowJob &row) {
     const QString partial = TemporaryNameBeside(copy, QStringLiteral("copie"));
     const RunOutcome run = Wffmpeg::Run(sans_chemin(copy) + QStringLiteral(" (copie)"),
                                         QStringLiteral("cp -- ") + Quote(source) + QLatin1Char(' ') + Quote(partial));
-    const QString failure = RunFailure(run, partial, QStringLiteral("la copie"));
+    QString failure = RunFailure(run, partial, QStringLiteral("la copie"));
+    // A copy is the whole source: it is measured against the source's length.
+    const ResultCheck check = failure.isEmpty() ? CheckRowResult(row, partial, true) : ResultCheck();
+    if (failure.isEmpty())
+        failure = check.failure;
     if (!failure.isEmpty()) {
         QFile::remove(partial);
         run.kind == RunOutcome::Stopped ? job.Stop(row) : job.Fail(row, failure);
@@ -55,7 +60,7 @@ void CopyRow(BatchJob &job, RowJob &row) {
         job.Fail(row, QStringLiteral("impossible d'écrire ") + copy);
         return;
     }
-    job.Done(row, copy);
+    job.Done(row, copy, check.warning);
 }
 
 } // namespace Module1

@@ -73,7 +73,15 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     }
     const QString destination = QFileInfo(Framework::FromShellPath(row.destination)).absoluteFilePath();
 
-    QString input = row.source;
+    FfmpegArguments built = make_ffmpeg(settings.conversion, row.source, row.destination, row.info, row.cutRanges);
+    // A preset writes its own extension: judge the file ffmpeg is told to write.
+    const QString output = OutputOfArguments(built.arguments, destination);
+    // The job's refusals come before any work, the pre-mux included.
+    if (const QString why = job.Refusal(output); !why.isEmpty()) {
+        job.Fail(row, why);
+        return;
+    }
+
     PremuxFile premuxed;
     if (settings.premux && NeedsPremux(source)) {
         const PreMux pm = Make_Meta(row.source, row.destination, settings.fpsIndex, row.info.VideoStreamID,
@@ -82,21 +90,13 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
             pm.stopped ? job.Stop(row) : job.Fail(row, pm.reason);
             return;
         }
-        input = pm.path;
         premuxed.path = Framework::FromShellPath(pm.path);
+        built = make_ffmpeg(settings.conversion, pm.path, row.destination, row.info, row.cutRanges);
     }
-
-    const FfmpegArguments built = make_ffmpeg(settings.conversion, input, row.destination, row.info, row.cutRanges);
     settings.conversion = built.settings;
     ApplyForcedSettings(w, built.settings);
     const QString args = built.arguments;
-    // A preset writes its own extension: judge the file ffmpeg is told to write.
-    const QString output = OutputOfArguments(args, destination);
 
-    if (const QString why = job.Refusal(output); !why.isEmpty()) {
-        job.Fail(row, why);
-        return;
-    }
     OutputGuard guard(output);
     if (!guard.Ready()) {
         job.Fail(row, QStringLiteral("impossible de remplacer le fichier existant ") + output);
@@ -106,7 +106,7 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     const QString name = sans_chemin(row.destination);
     RunOutcome run;
     if (settings.twoPass) {
-        const QString logPrefix = destination + QStringLiteral(".log");
+        const QString logPrefix = NewPassLogPrefix();
         const QString passLog = QStringLiteral(" -passlogfile ") + Quote(logPrefix);
         run = Wffmpeg::Run(name + QStringLiteral(" (pass 1)"), program + QStringLiteral(" -pass 1") + passLog + args);
         // A first pass that failed or was stopped leaves nothing for a second.

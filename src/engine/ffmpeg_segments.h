@@ -11,24 +11,28 @@ namespace Module1::detail {
 // What one make_ffmpeg call works on. The segments append to command and
 // change settings where a codec or a size forces a companion setting.
 struct Build {
-    Build(ConversionSettings &settings, QString &command, const QString &quotedInput, const QString &sourcePath,
-          const Infofile &info, const MediaQuery &query)
-        : settings(settings), command(command), quotedInput(quotedInput), sourcePath(sourcePath), info(info),
-          query(query) {}
+    Build(ConversionSettings &settings, QString &command, const QString &cut, const QString &quotedInput,
+          const QString &sourcePath, const Infofile &info, const MediaQuery &query)
+        : settings(settings), command(command), cut(cut), quotedInput(quotedInput), sourcePath(sourcePath),
+          info(info), query(query) {}
 
     ConversionSettings &settings;
     QString &command;
+    QString cut;         // " -ss T -t L" of the first cut range, or empty
     QString quotedInput; // the quoted source with its stream maps
     QString sourcePath;  // plain path of the source
     const Infofile &info;
     MediaQuery query;
 
-    // Whether mediainfo calls the source's video standard PAL; asked once.
+    // Whether the source is PAL (engine/videostandard.h); asked once.
     bool sourceIsPal();
     bool palProbed() const { return m_pal.has_value(); }
+    // The source's frame rate: the row's, else the file's own.
+    double frameRate();
 
 private:
     std::optional<bool> m_pal;
+    std::optional<double> m_rate;
 };
 
 // A popup's text equals a name, ignoring case.

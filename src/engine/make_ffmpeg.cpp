@@ -42,18 +42,21 @@ FfmpegArguments make_ffmpeg(const ConversionSettings &settings, const QString &s
                        StreamSpecifier(sourcePath, StreamKind::Audio, info.AudioStreamID, info.AudioStream);
     }
 
-    QString command;
+    // The cut stands before the input in every form of the command: a
+    // codec or a preset that starts the command afresh keeps it.
+    QString cut;
     if (!ranges.isEmpty()) {
         const QTPlgTimeRange64 &first = ranges.first();
-        command = QStringLiteral(" -ss ") + s2videotime(first.startInSeconds()) + QStringLiteral(" -t ") +
-                  s2videotime(first.lengthInSeconds());
+        cut = QStringLiteral(" -ss ") + s2videotime(first.startInSeconds()) + QStringLiteral(" -t ") +
+              s2videotime(first.lengthInSeconds());
     }
+    QString command = cut;
     const qint64 threads = Framework::Text::ToInteger(s.Thread);
     if (threads > 0)
         command += QStringLiteral(" -threads ") + QString::number(threads + 1);
     command += QStringLiteral(" -y -i ") + quotedInput;
 
-    detail::Build build{s, command, quotedInput, sourcePath, info, query};
+    detail::Build build{s, command, cut, quotedInput, sourcePath, info, query};
     detail::AppendVideoCodecOptions(build);
     detail::AppendPictureAudioOptions(build);
 
@@ -64,8 +67,8 @@ FfmpegArguments make_ffmpeg(const ConversionSettings &settings, const QString &s
     if (s.Categorie > 0) {
         const QString model = s.Modele.toUpper();
         if (model == QLatin1String("MPEG-2 SANS COMPRESSION") || model == QLatin1String("MPEG-2 DIRECT")) {
-            command = QStringLiteral(" -y -i ") + quotedInput + QStringLiteral(" -vcodec copy -acodec copy") + extra +
-                      QLatin1Char(' ') + Quote(outputPath);
+            command = cut + QStringLiteral(" -y -i ") + quotedInput + QStringLiteral(" -vcodec copy -acodec copy") +
+                      extra + QLatin1Char(' ') + Quote(outputPath);
         } else {
             const QString profile = find_profile(model);
             const QString parameters = Framework::Text::NthField(profile, QStringLiteral("^"), 1);
@@ -80,7 +83,7 @@ FfmpegArguments make_ffmpeg(const ConversionSettings &settings, const QString &s
             const QString shown = dot < 0 ? QString() : name.mid(dot + 1);
             if (shown.compare(extension, Qt::CaseInsensitive) == 0)
                 extension = shown;
-            command = QStringLiteral(" -y -i ") + quotedInput + QLatin1Char(' ') + parameters + extra +
+            command = cut + QStringLiteral(" -y -i ") + quotedInput + QLatin1Char(' ') + parameters + extra +
                       QLatin1Char(' ') + Quote(output.path() + QLatin1Char('/') + stem + QLatin1Char('.') + extension);
         }
     }

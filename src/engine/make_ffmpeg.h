@@ -15,6 +15,7 @@
 // quoted with Module1::Quote.
 
 #include "engine/conversionsettings.h"
+#include "engine/videostandard.h"
 #include "medialist/infofile.h"
 #include "qtkit/timerange.h"
 
@@ -23,10 +24,6 @@
 #include <functional>
 
 namespace Module1 {
-
-// Asks mediainfo about a file (plain path) with an --Inform template.
-// Empty: Module1::get_mediainfo. Tests give their own answers.
-using MediaQuery = std::function<QString(const QString &path, const QString &templ)>;
 
 struct FfmpegArguments {
     // ffmpeg's arguments without the program, beginning with a blank.

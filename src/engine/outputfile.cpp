@@ -1,6 +1,7 @@
 #include "engine/outputfile.h"
 
 #include "core/trace.h"
+#include "framework/specialfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,9 @@ std::optional<std::pair<dev_t, ino_t>> fileId(const QString &path) {
 QString absoluteClean(const QString &path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+
+// The longest file name (in bytes) the usual Linux file systems take.
+constexpr qsizetype kNameMax = 255;
 
 bool renameOver(const QString &from, const QString &to) {
     // rename(2) replaces the target in one step: never a moment without a file.
@@ -84,10 +88,37 @@ QString OutputOfArguments(const QString &arguments, const QString &fallback) {
     return endsQuoted && !quoted && !last.isEmpty() ? last : fallback;
 }
 
-QString TemporaryNameBeside(const QString &path, const QString &tag) {
+QString TemporaryNameBeside(const QString &path, const QString &tag, const QString &extension) {
     const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-') +
-           QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString tail = QLatin1Char('.') + tag + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                         (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    // A name that is near the file system's limit already leaves no room for
+    // the tail: its own part is cut (whole characters) so the whole fits.
+    QString own = info.fileName();
+    const qsizetype room = kNameMax - 1 - QFile::encodeName(tail).size();
+    while (!own.isEmpty() && QFile::encodeName(own).size() > room) {
+        own.chop(1);
+        if (!own.isEmpty() && own.back().isHighSurrogate())
+            own.chop(1);
+    }
+    return info.absolutePath() + QStringLiteral("/.") + own + tail;
+}
+
+QString NewFileBeside(const QString &path, const QString &tag, const QString &extension) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString name = TemporaryNameBeside(path, tag, extension);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name))
+            break; // no room, no permission: another name would fare no better
+    }
+    return QString();
+}
+
+QString NewPassLogPrefix() {
+    return Framework::SpecialFolder::Temporary() + QStringLiteral("/passes-") +
+           QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".log");
 }
 
 OutputGuard::OutputGuard(QString path) : m_path(std::move(path)) {

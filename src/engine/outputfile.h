@@ -59,8 +59,20 @@ private:
 // unescaped, when the text ends with it; otherwise fallback.
 QString OutputOfArguments(const QString &arguments, const QString &fallback);
 
-// A hidden name beside path for a file being written ("<folder>/.<name>.<tag>-XXXXXX").
-QString TemporaryNameBeside(const QString &path, const QString &tag);
+// A hidden name beside path for a file being written
+// ("<folder>/.<name>.<tag>-XXXXXXXXXXXX[.<extension>]"), random, and never
+// longer than a file name may be: the name's own part is shortened when
+// the whole would not fit, so any name that can be written can be set aside.
+QString TemporaryNameBeside(const QString &path, const QString &tag, const QString &extension = QString());
+
+// A new empty file of TemporaryNameBeside's form, made here (a name that no
+// other file had), for a side file the job writes; empty when it could not
+// be made.
+QString NewFileBeside(const QString &path, const QString &tag, const QString &extension = QString());
+
+// A pass-log prefix of its own in the private Temporary folder: the
+// statistics of a multi-pass run never meet a file of the user's.
+QString NewPassLogPrefix();
 
 // The statistics files a multi-pass ffmpeg run leaves under its
 // -passlogfile prefix (libx264 adds its own), to be removed after the run.

@@ -1,6 +1,5 @@
 #include "engine/ffmpeg_segments.h"
 
-#include "core/tools.h"
 #include "framework/text.h"
 
 namespace Module1::detail {
@@ -78,11 +77,15 @@ QString audioCodec(const QString &codec) {
 } // namespace
 
 bool Build::sourceIsPal() {
-    if (!m_pal) {
-        const MediaQuery ask = query ? query : MediaQuery(&get_mediainfo);
-        m_pal = ask(sourcePath, QStringLiteral("Video;%Standard%")).contains(QLatin1String("PAL"), Qt::CaseInsensitive);
-    }
+    if (!m_pal)
+        m_pal = IsPalSource(sourcePath, info.FrameRate, query);
     return *m_pal;
+}
+
+double Build::frameRate() {
+    if (!m_rate)
+        m_rate = SourceFrameRate(sourcePath, info.FrameRate);
+    return *m_rate;
 }
 
 void AppendPictureAudioOptions(Build &b) {

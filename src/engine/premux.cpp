@@ -68,16 +68,8 @@ bool writeText(const QString &path, const QString &text) {
 PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex, int videoStreamID,
                  int audioStreamID, const MediaQuery &query) {
     PreMux result;
-    result.path = destination + QStringLiteral(".ts");
     const QString plainSource = Framework::FromShellPath(source);
     const QString plainDestination = QFileInfo(Framework::FromShellPath(destination)).absoluteFilePath();
-    const QString metaPath = plainDestination + QStringLiteral(".meta");
-    const QString tsPath = plainDestination + QStringLiteral(".ts");
-
-    if (SameFile(metaPath, plainSource) || SameFile(tsPath, plainSource)) {
-        result.reason = QStringLiteral("le pré-muxage écrirait sur le fichier source");
-        return result;
-    }
 
     const auto ask = [&](const char *templ) {
         const QString t = QString::fromLatin1(templ);
@@ -91,27 +83,49 @@ PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex
     values.videoFormat = ask("Video;%Format%");
     values.audioFormat = ask("Audio;%Format%");
 
+    // Side files under names of their own, made here, so that no file of the
+    // user's (another row's source, a note) is ever written over or removed:
+    // the control file in our private folder, the stream (as big as the
+    // source) beside the destination, where the output's room is.
+    const QString temporary = Framework::SpecialFolder::Temporary();
+    const QString metaPath = NewFileBeside(temporary + QStringLiteral("/premux"), QStringLiteral("commande"),
+                                           QStringLiteral("meta"));
+    Make_subdir(plainDestination);
+    const QString tsPath = NewFileBeside(QFileInfo(plainDestination).absolutePath() + QStringLiteral("/vantrelo"),
+                                         QStringLiteral("premux"), QStringLiteral("ts"));
+    const auto dropSideFiles = [&] {
+        if (!metaPath.isEmpty())
+            QFile::remove(metaPath);
+    };
+    if (metaPath.isEmpty() || tsPath.isEmpty()) {
+        dropSideFiles();
+        if (!tsPath.isEmpty())
+            QFile::remove(tsPath);
+        result.reason = QStringLiteral("le pré-muxage ne peut pas créer ses fichiers de travail près de ") +
+                        plainDestination;
+        return result;
+    }
+
     // The control file cannot carry a double quote or a line end in a path:
     // such a source is read through a plainly named link in our own folder.
     QString readPath = plainSource;
     QString link;
     if (plainSource.contains(QLatin1Char('"')) || plainSource.contains(QLatin1Char('\n')) ||
         plainSource.contains(QLatin1Char('\r'))) {
-        link = TemporaryNameBeside(Framework::SpecialFolder::Temporary() + QStringLiteral("/premux"),
-                                   QStringLiteral("source")) +
-               QLatin1Char('.') + get_extension(plainSource);
+        link = TemporaryNameBeside(temporary + QStringLiteral("/premux"), QStringLiteral("source"),
+                                   get_extension(plainSource));
         if (!QFile::link(QFileInfo(plainSource).absoluteFilePath(), link)) {
+            dropSideFiles();
+            QFile::remove(tsPath);
             result.reason = QStringLiteral("le pré-muxage ne peut pas lire ce nom de fichier");
             return result;
         }
         readPath = link;
     }
 
-    Make_subdir(metaPath);
-    // An older stream of that name would pass for this run's result.
-    QFile::remove(tsPath);
     if (!writeText(metaPath, MetaText(readPath, values, fpsIndex))) {
-        QFile::remove(metaPath);
+        dropSideFiles();
+        QFile::remove(tsPath);
         if (!link.isEmpty())
             QFile::remove(link);
         result.reason = QStringLiteral("impossible d'écrire le fichier de commande ") + metaPath;
@@ -121,17 +135,18 @@ PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex
     const QString command =
         get_cmd_soft(QStringLiteral("tsMuxeR")) + QLatin1Char(' ') + Quote(metaPath) + QLatin1Char(' ') + Quote(tsPath);
     const RunOutcome run = Wffmpeg::Run(sans_chemin(destination) + QStringLiteral(" (pré-muxage)"), command);
-    QFile::remove(metaPath);
+    dropSideFiles();
     if (!link.isEmpty())
         QFile::remove(link);
 
     const QString failure = RunFailure(run, tsPath, QStringLiteral("tsMuxeR"));
     if (!failure.isEmpty()) {
-        QFile::remove(tsPath);
+        QFile::remove(tsPath); // ours: made empty above, so never a file of the user's
         result.stopped = run.kind == RunOutcome::Stopped;
         result.reason = QStringLiteral("pré-muxage : ") + failure;
         return result;
     }
+    result.path = Framework::ShellPath(tsPath);
     result.ok = true;
     return result;
 }

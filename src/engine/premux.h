@@ -1,6 +1,7 @@
 #pragma once
 // The pre-mux of an AVCHD source: tsMuxeR rewraps it into an MPEG transport
-// stream beside the destination, which ffmpeg then reads in its place. The
+// stream beside the destination, under a fresh hidden name of its own, which
+// ffmpeg then reads in its place. The
 // one pre-mux service of the program: the batch conversion, H.264, QuickTime
 // and DVD jobs all call Make_Meta.
 
@@ -31,16 +32,18 @@ QString MetaFrameRate(const QString &mediainfoRate, int fpsIndex);
 QString MetaText(const QString &source, const MetaValues &values, int fpsIndex);
 
 struct PreMux {
-    QString path;    // destination + ".ts", in the destination's own form
+    QString path;    // the stream written (a shell path), when ok
     bool ok = false; // the transport stream was written whole
     bool stopped = false; // the user stopped the tsMuxeR run
     QString reason;  // why not, in French
 };
 
-// Pre-muxes source (a shell path) for destination (a shell path): writes
-// destination + ".meta", runs tsMuxeR in the run console and deletes the
-// control file. An older destination + ".ts" is deleted first, so only a
-// run that succeeded leaves one. fpsIndex: the row of the "Images/sec" popup.
+// Pre-muxes source (a shell path) for destination (a shell path): writes the
+// control file in the private Temporary folder, runs tsMuxeR in the run
+// console into a new hidden ".ts" file beside the destination and deletes
+// the control file. Both names are made here and exist nowhere else, so no
+// file the job did not make is written over or removed; a run that failed
+// leaves neither. fpsIndex: the row of the "Images/sec" popup.
 // videoStreamID, audioStreamID: the row's chosen streams, taken before
 // mediainfo's answer, which lists every stream's ID when there are several;
 // 0 asks mediainfo. Runs on the GUI thread (the console is modal).

@@ -2,6 +2,8 @@
 
 #include "framework/text.h"
 
+#include <cmath>
+
 namespace Module1::detail {
 
 namespace {
@@ -14,10 +16,10 @@ bool inList(const QString &text, const char *list) {
     return false;
 }
 
-// Codecs that start the command afresh: no cut and no thread count before
-// the input.
+// Codecs that start the command afresh: no thread count before the input,
+// but the cut stays (a cut dropped here would convert the whole file).
 void restart(Build &b) {
-    b.command = QStringLiteral(" -y -i ") + b.quotedInput;
+    b.command = b.cut + QStringLiteral(" -y -i ") + b.quotedInput;
 }
 
 void mpeg1(Build &b) {
@@ -46,14 +48,16 @@ void mpeg2(Build &b) {
     s.Sample_rate.select(QStringLiteral("48000"));
 }
 
+// The DVD and DV targets follow the source's standard, not its recorded
+// rate alone: many files record no rate, and a PAL source made NTSC would
+// come out at the wrong size and speed.
 void dvd(Build &b) {
-    const double rate = b.info.FrameRate;
-    if (rate == 25)
-        b.command += QStringLiteral(" -target pal-dvd");
-    else if (rate == 50)
+    if (!b.sourceIsPal())
+        b.command += QStringLiteral(" -target ntsc-dvd");
+    else if (std::fabs(b.frameRate() - 50) < 0.01)
         b.command += QStringLiteral(" -r 25 -target pal-dvd");
     else
-        b.command += QStringLiteral(" -target ntsc-dvd");
+        b.command += QStringLiteral(" -target pal-dvd");
 }
 
 void dv(Build &b) {
@@ -65,7 +69,7 @@ void dv(Build &b) {
         s.Codec_audio.index = 0;
         s.Bitrate_audio.index = 0;
         s.Sample_rate.index = 0;
-        b.command += b.info.FrameRate == 25 ? QStringLiteral(" -target pal-dv") : QStringLiteral(" -target ntsc-dv");
+        b.command += b.sourceIsPal() ? QStringLiteral(" -target pal-dv") : QStringLiteral(" -target ntsc-dv");
         break;
     case 1:
         b.command += QStringLiteral(" -target pal-dv");

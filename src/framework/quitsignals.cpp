@@ -10,6 +10,7 @@ namespace Framework {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_quitRequested = false;
 
 // Only async-signal-safe work here: a byte to the event loop.
 void onSignal(int) {
@@ -18,6 +19,18 @@ void onSignal(int) {
 }
 
 } // namespace
+
+bool QuitRequested() {
+    return g_quitRequested;
+}
+
+void RequestQuit() {
+    g_quitRequested = true;
+}
+
+void ForgetQuitRequest() {
+    g_quitRequested = false;
+}
 
 void QuitOnSignals(QObject *context, std::function<void()> quit) {
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)

@@ -38,6 +38,29 @@ double number(const QString &text) {
 // showing stretched. The SD frame keeps the source's pixel shape, as DV and
 // DVD frames do. Interlaced pictures (and only they) are deinterlaced before
 // they are scaled, which would otherwise blend their two fields.
+//
+// A portrait picture (display aspect below 1, after the turn a phone asks
+// for) would lose two thirds of itself to that crop: it is fitted instead,
+// scaled to the frame's height (or its width, for a frame narrower than the
+// picture) with square pixels, black columns on both sides.
+QString fitted(const QString &w, const QString &h) {
+    return QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") +
+           Quote(QStringLiteral("min(") + w + QStringLiteral("\\,round(") + h + QStringLiteral("*dar/2)*2):min(") + h +
+                 QStringLiteral("\\,round(") + w + QStringLiteral("/dar/2)*2)")) +
+           QStringLiteral(",setsar=1,pad=") + Quote(w + QLatin1Char(':') + h + QStringLiteral(":(ow-iw)/2:(oh-ih)/2"));
+}
+
+// The picture as it is shown is taller than wide. The record holds the
+// upright picture (the import turns it as the phone asks).
+bool isPortrait(const Infofile &info) {
+    if (info.DisplayAspect > 0)
+        return info.DisplayAspect < 1;
+    if (info.SourceWidth <= 0 || info.SourceHeight <= 0)
+        return false;
+    const double pixel = info.PixelAspect > 0 ? info.PixelAspect : 1.0;
+    return info.SourceWidth * pixel < info.SourceHeight;
+}
+
 QString framed(const QString &w, const QString &h, bool squarePixels = true) {
     const QString scale = squarePixels
                               ? Quote(w + QStringLiteral(":round(") + w + QStringLiteral("/dar/2)*2")) + QStringLiteral(",setsar=1")
@@ -184,6 +207,10 @@ void MakeAudioOptions(H264Settings &s, const H264Row &row, H264RowJob &job) {
 void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job) {
     const QString &w = s.x264_dimension_W;
     const QString &h = s.x264_dimension_h;
+    const bool portrait = isPortrait(info);
+    auto frame = [portrait](const QString &fw, const QString &fh, bool squarePixels = true) {
+        return portrait ? fitted(fw, fh) : framed(fw, fh, squarePixels);
+    };
     // An automatic dimension is -2: libx264 takes even sizes only.
     switch (s.x264_dimension.index) {
     case 1: {
@@ -192,7 +219,7 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
         break;
     }
     case 2:
-        job.SizeFilter = framed(w, h);
+        job.SizeFilter = frame(w, h);
         break;
     case 3:
         job.SizeFilter = QStringLiteral(" -vf ") + kFieldsFirst + QStringLiteral(",scale=") + Quote(w + QStringLiteral(":-2"));
@@ -207,14 +234,14 @@ void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job
         break;
     case 6:
         job.SizeFilter = job.GopOptions == QLatin1String(" -g 250 -keyint_min 25")
-                             ? framed(QStringLiteral("720"), QStringLiteral("576"), false)
-                             : framed(QStringLiteral("720"), QStringLiteral("480"), false);
+                             ? frame(QStringLiteral("720"), QStringLiteral("576"), false)
+                             : frame(QStringLiteral("720"), QStringLiteral("480"), false);
         break;
     case 7:
-        job.SizeFilter = framed(QStringLiteral("1280"), QStringLiteral("720"));
+        job.SizeFilter = frame(QStringLiteral("1280"), QStringLiteral("720"));
         break;
     case 8:
-        job.SizeFilter = framed(QStringLiteral("1920"), QStringLiteral("1080"));
+        job.SizeFilter = frame(QStringLiteral("1920"), QStringLiteral("1080"));
         break;
     default:
         job.SizeFilter.clear();
@@ -260,11 +287,12 @@ H264RowJob MakeH264RowJob(H264Settings &s, const H264Row &row) {
     MakeAudioOptions(s, row, job);
     MakeSizeFilter(s, row.info, job);
     MakeEncoderOptions(s, H264BitrateText(s, row.info), job);
+    job.PassLogPrefix = NewPassLogPrefix();
     return job;
 }
 
 QString H264PassLogPrefix(const H264RowJob &job) {
-    return base(job.OutputPath) + QStringLiteral(".log");
+    return job.PassLogPrefix;
 }
 
 QStringList H264PassLogFiles(const H264RowJob &job) {

@@ -42,6 +42,9 @@ struct H264RowJob {
     QString AudioOptions; // with the stream maps in front, when mapped
     QString SizeFilter;
     QString EncoderOptions;
+    // The multi-pass statistics: a prefix of its own in the private
+    // Temporary folder, never a name beside the output.
+    QString PassLogPrefix;
 };
 
 // One run of the row in the run console.
@@ -78,7 +81,7 @@ QString H264BitrateText(const H264Settings &s, const Infofile &info);
 // program. s may be corrected (MakeAudioOptions).
 H264RowJob MakeH264RowJob(H264Settings &s, const H264Row &row);
 
-// The pass-log prefix of the multi-pass modes: the output less its extension, then ".log".
+// The pass-log prefix of the multi-pass modes (the job's PassLogPrefix).
 QString H264PassLogPrefix(const H264RowJob &job);
 // The files libx264 leaves under that prefix.
 QStringList H264PassLogFiles(const H264RowJob &job);

@@ -54,6 +54,22 @@ void H264Batch::convert(RowJob &row) {
     }
     H264Row r{row.source, row.destination, row.info, row.cutRanges, source, {}, {}};
 
+    // The job's refusals come before any work, the pre-mux included: the
+    // outputs follow from the destination and the tab, not from the input.
+    {
+        H264Settings planned = m_settings;
+        const H264RowJob pieces = MakeH264RowJob(planned, r);
+        QStringList targets{QFileInfo(pieces.OutputPath).absoluteFilePath()};
+        if (m_settings.x264_Demuxer)
+            targets << H264DemuxOutputs(m_settings, pieces);
+        for (const QString &target : targets) {
+            if (const QString why = m_job.Refusal(target); !why.isEmpty()) {
+                m_job.Fail(row, why);
+                return;
+            }
+        }
+    }
+
     PremuxFile premuxed;
     if (m_settings.Premux && NeedsPremux(source)) {
         const PreMux pm = Make_Meta(row.source, row.destination, m_settings.RemuxFps, row.info.VideoStreamID,
@@ -78,15 +94,6 @@ void H264Batch::convert(RowJob &row) {
     if (runs.isEmpty()) {
         m_job.Fail(row, QStringLiteral("aucun mode de compression n'est choisi"));
         return;
-    }
-    QStringList targets{output};
-    if (m_settings.x264_Demuxer)
-        targets << H264DemuxOutputs(m_settings, pieces);
-    for (const QString &target : targets) {
-        if (const QString why = m_job.Refusal(target); !why.isEmpty()) {
-            m_job.Fail(row, why);
-            return;
-        }
     }
     // A destination folder typed on the batch tab may not exist yet.
     Make_subdir(output);

@@ -144,6 +144,11 @@ void Window1::Categorie_Change() {
     }
     if (row == 0) {
         Open_Profile(Modele, QString());
+        // Back to "Manuel" with every manual popup on "Automatique" (as a
+        // category leaves them): the automatic mode gives them the choices
+        // "Convertir" would take, now, so that the popups, the container and
+        // the destinations show what will be written.
+        ismodeauto();
     } else if (row >= 1 && row <= 7) {
         Open_Profile(Modele, CategoryGroup(row));
         selectModelContainer(*this);

@@ -132,6 +132,19 @@ QImage Movie::posterFrame(QSize size) { return frameAt(d->posterTime, size); }
 QList<Track> Movie::tracks() const { return d->tracks; }
 bool Movie::hasAudio() const { return d->audioStream >= 0; }
 
+QString Movie::videoCodec() const {
+    if (!d->valid())
+        return QString();
+    return QString::fromLatin1(avcodec_get_name(d->decoder->stream()->codecpar->codec_id));
+}
+
+bool Movie::interlaced() const {
+    if (!d->valid())
+        return false;
+    const AVFrame *frame = d->decoder->current();
+    return frame && frame->interlaced_frame;
+}
+
 QImage Movie::frameAt(qint64 time, QSize size) {
     return d->imageOf(d->frameAtTime(time, true), size);
 }

@@ -75,6 +75,12 @@ public:
 
     QList<Track> tracks() const;
     bool hasAudio() const;
+    // libavcodec's short name of the video track shown ("mpeg2video", ...);
+    // empty when the movie is not valid.
+    QString videoCodec() const;
+    // Whether the first frame is marked as interlaced (two fields taken one
+    // after the other); false when the movie is not valid.
+    bool interlaced() const;
 
     struct Private;
     Private *d_func() const { return d.get(); }

@@ -406,9 +406,15 @@ TEST_F(LifecycleTest, ConvertAppliesTheAutomaticModeForManualSettingsOnly) {
     EXPECT_EQ(shown(popups), (QStringList{a, a, a, a, a, a, a, a}));
     EXPECT_FALSE(traceLog().contains(QStringLiteral("Mode auto ?")));
 
+    // Back to "Manuel", the popups show at once what "Convertir" will take.
+    const QStringList automatic{"MPEG-4", "VGA", "1000", a, a, "AAC", a, "128"};
     w->Categorie->setCurrentIndex(0);
+    EXPECT_EQ(shown(popups), automatic);
+    // Every popup put back on "Automatique" by hand: "Convertir" fills them.
+    for (QComboBox *p : popups)
+        p->setCurrentIndex(0);
     w->BevelButton1->click();
-    EXPECT_EQ(shown(popups), (QStringList{"MPEG-4", "VGA", "1000", a, a, "AAC", a, "128"}));
+    EXPECT_EQ(shown(popups), automatic);
     EXPECT_TRUE(traceLog().contains(QStringLiteral(":: Mode auto ? True\n")));
     w->BevelButton1->click();
     EXPECT_TRUE(traceLog().contains(QStringLiteral(":: Mode auto ? False\n")));
@@ -444,17 +450,22 @@ TEST_F(LifecycleTest, ChooseMovesTheTickedRowsOutputs) {
     EXPECT_TRUE(script.messages.isEmpty());
 }
 
-// Showing the H.264 page chooses the MP4 container; leaving it keeps it.
+// Showing the H.264 page chooses the MP4 container; leaving it gives the
+// other pages theirs back, unless another was chosen meanwhile.
 TEST_F(LifecycleTest, TheH264PageChoosesMP4) {
     Window1 *w = openWindow();
     w->Extension->setCurrentText(QStringLiteral("AVI"));
     w->TabPanel1->setCurrentIndex(6);
     EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
     w->TabPanel1->setCurrentIndex(0);
-    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("AVI"));
     w->Extension->setCurrentText(QStringLiteral("MKV"));
     w->TabPanel1->setCurrentIndex(5);
     EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+    w->TabPanel1->setCurrentIndex(6);
+    w->Extension->setCurrentText(QStringLiteral("MOV"));
+    w->TabPanel1->setCurrentIndex(0);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
 }
 
 // The window takes drags of media files of the accepted types, and folders;

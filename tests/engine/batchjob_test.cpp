@@ -4,6 +4,7 @@
 
 #include "engine/batchjob.h"
 #include "engine/outputfile.h"
+#include "engine/resultcheck.h"
 #include "framework/quoting.h"
 #include "medialist/filelistmodel.h"
 #include "support/dialogs.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <unistd.h>
 
 using namespace Module1;
@@ -164,6 +166,105 @@ TEST_F(BatchJobTest, SummaryNamesEveryRowThatDidNotSucceed) {
     EXPECT_EQ(good.Summary(), QStringLiteral("Conversion : 2 fichiers sur 2 réussis."));
     good.Finish();
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// A short result is kept and said with its length; the job as a whole tells
+// done, done with warnings, failed and stopped apart.
+TEST_F(BatchJobTest, WarningsAreSummedUpAndTheJobsOutcomeTellsThemApart) {
+    TestSupport::ScriptedDialogs dialogs;
+    const auto job = [](QList<RowJob::Outcome> outcomes) {
+        QList<RowJob> rows;
+        for (int i = 0; i < outcomes.size(); ++i)
+            rows << row(i, QStringLiteral("/v/%1.mov").arg(i));
+        auto j = std::make_unique<BatchJob>(QStringLiteral("Conversion"), rows);
+        for (int i = 0; i < outcomes.size(); ++i) {
+            RowJob &r = j->Rows()[i];
+            switch (outcomes[i]) {
+            case RowJob::Outcome::Done: j->Done(r, r.source + QStringLiteral(".mp4")); break;
+            case RowJob::Outcome::DoneWithWarnings:
+                j->Done(r, r.source + QStringLiteral(".mp4"), QStringLiteral("le fichier écrit dure 3,9 s au lieu de 10,0 s"));
+                break;
+            case RowJob::Outcome::Failed: j->Fail(r, QStringLiteral("ffmpeg a échoué (code 1)")); break;
+            default: j->Stop(r); break;
+            }
+        }
+        return j;
+    };
+    using O = RowJob::Outcome;
+    EXPECT_EQ(job({O::Done, O::Done})->Overall(), O::Done);
+    EXPECT_EQ(job({O::Done, O::DoneWithWarnings})->Overall(), O::DoneWithWarnings);
+    EXPECT_EQ(job({O::DoneWithWarnings, O::Failed})->Overall(), O::Failed);
+    EXPECT_EQ(job({O::Done, O::Stopped})->Overall(), O::Failed); // the user stopped one row; the others went on
+    const auto warned = job({O::Done, O::DoneWithWarnings});
+    EXPECT_TRUE(warned->Rows()[1].ok());
+    EXPECT_EQ(warned->Succeeded(), 2);
+    const QString expected = QStringLiteral(
+        "Conversion : 2 fichiers sur 2 réussis, dont 1 terminé avec un avertissement.\n\n"
+        "Terminé avec un avertissement (fichier conservé) :\nligne 2, 1.mov : le fichier écrit dure 3,9 s au lieu de 10,0 s\n\n"
+        "Le détail est dans le journal (vantrelodbg.txt).");
+    EXPECT_EQ(warned->Summary(), expected);
+    warned->Finish();
+    EXPECT_EQ(dialogs.messages, QStringList{expected});
+}
+
+// The kept length is the first cut range's (the one the commands keep),
+// else the source's; the verdict: no frame fails, short by more than a
+// second or 2 % warns, a file our reader does not know is not judged.
+TEST(ResultCheck, AskedLengthAndVerdicts) {
+    RowJob r;
+    r.info.DurationMs = 10000;
+    EXPECT_EQ(AskedSeconds(r), 10.0);
+    r.cutRanges = {QTPlgTimeRange64(2500, 4000, 1000), QTPlgTimeRange64(9000, 500, 1000)};
+    EXPECT_EQ(AskedSeconds(r), 4.0);
+    EXPECT_EQ(AskedSeconds(r, true), 10.0);
+
+    WrittenMedia video;
+    video.readable = video.hasVideoStream = video.hasVideoFrame = video.hasPackets = true;
+    const struct {
+        const char *what;
+        WrittenMedia written;
+        double asked;
+        bool sourceHasVideo;
+        bool fails;
+        QString warning;
+    } cases[] = {
+        {"whole", [&] { auto w = video; w.seconds = 9.95; return w; }(), 10, true, false, {}},
+        {"a second short is tolerated", [&] { auto w = video; w.seconds = 9.0; return w; }(), 10, true, false, {}},
+        {"short", [&] { auto w = video; w.seconds = 3.9; return w; }(), 10, true, false,
+         QStringLiteral("le fichier écrit dure 3,9 s au lieu de 10,0 s (source incomplète ou abîmée ?)")},
+        {"2 % of a long one is tolerated", [&] { auto w = video; w.seconds = 3540; return w; }(), 3600, true, false, {}},
+        {"long and short", [&] { auto w = video; w.seconds = 3400; return w; }(), 3600, true, false,
+         QStringLiteral("le fichier écrit dure 56 min 40 s au lieu de 1 h 00 min 00 s (source incomplète ou abîmée ?)")},
+        {"no length asked", [&] { auto w = video; w.seconds = 1; return w; }(), 0, true, false, {}},
+        {"no frame", [&] { auto w = video; w.hasVideoFrame = false; w.hasPackets = true; return w; }(), 10, true, true, {}},
+        {"nothing at all", [&] { auto w = video; w.hasVideoFrame = w.hasPackets = false; return w; }(), 10, false, true, {}},
+        {"sound from a picture-less source", [&] { WrittenMedia w; w.readable = w.hasPackets = true; w.seconds = 10; return w; }(), 10, false, false, {}},
+        {"unknown format", WrittenMedia{}, 10, true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResultCheck check = JudgeWritten(c.written, c.asked, c.sourceHasVideo);
+        EXPECT_EQ(!check.failure.isEmpty(), c.fails);
+        EXPECT_EQ(check.warning, c.warning);
+    }
+}
+
+// A name near the file system's limit still gets a hidden name beside it
+// that fits, cut on whole characters.
+TEST(TemporaryNameBeside, StaysWithinTheNameLimit) {
+    const QString folder = QStringLiteral("/out");
+    for (const QString &name : {QStringLiteral("clip.mp4"), QString(120, QChar(0xE9)) + QStringLiteral(".mp4"),
+                                QString(254, QLatin1Char('x'))}) {
+        const QString temp = TemporaryNameBeside(folder + QLatin1Char('/') + name, QStringLiteral("ancien"), QStringLiteral("ts"));
+        const QString own = QFileInfo(temp).fileName();
+        EXPECT_LE(QFile::encodeName(own).size(), 255) << name.size();
+        EXPECT_TRUE(own.startsWith(QLatin1Char('.')));
+        EXPECT_TRUE(own.endsWith(QStringLiteral(".ts")));
+        EXPECT_FALSE(own.contains(QChar(QChar::ReplacementCharacter)));
+        EXPECT_EQ(QFileInfo(temp).absolutePath(), folder);
+        if (name.size() < 20)
+            EXPECT_TRUE(own.startsWith(QStringLiteral(".clip.mp4.ancien-")));
+    }
 }
 
 TEST(OutputOfArguments, IsTheLastQuotedWordWhenTheTextEndsWithIt) {

@@ -197,7 +197,7 @@ TEST_F(ConversionMatrix, EveryVideoCodecRowInItsContainer) {
     const QString clip = TestSupport::makeClip();
     auto c = [](const char *codec) { return with({{"Codec_video", codec}}); };
     QList<Job> jobs{
-        job("mpeg1", c("MPEG-1"), clip, "mpg", "mpeg1video", 352, 240, "mp2"),
+        job("mpeg1", c("MPEG-1"), clip, "mpg", "mpeg1video", 352, 288, "mp2"),
         job("mpeg2", c("MPEG-2"), clip, "mpg", "mpeg2video", 320, 240, "mp2"),
         job("dvd", c("DVD"), clip, "mpg", "mpeg2video", 720, 576, "ac3"),
         job("dv", c("DV"), clip, "dv", "dvvideo", 720, 576, "pcm_s16le"),
@@ -236,22 +236,53 @@ TEST_F(ConversionMatrix, AudioAndSizeRows) {
         job("qvga", s("QVGA"), clip, "mp4", "mpeg4", 320, 240, "aac"),
         job("vga", s("VGA"), clip, "mp4", "mpeg4", 640, 480, "aac"),
         job("qcif", s("QCIF"), clip, "mp4", "mpeg4", 176, 144, "aac"),
-        job("cif", s("CIF"), clip, "mp4", "mpeg4", 352, 240, "aac"),
-        job("d1", s("DV/D1 4/3"), clip, "mp4", "mpeg4", 720, 480, "aac"),
-        job("d1wide", s("DV/D1 16/9 Large"), clip, "mp4", "mpeg4", 720, 480, "aac"),
+        // A 25 fps H.264 source, of which mediainfo gives no standard: PAL.
+        job("cif", s("CIF"), clip, "mp4", "mpeg4", 352, 288, "aac"),
+        job("d1", s("DV/D1 4/3"), clip, "mp4", "mpeg4", 720, 576, "aac"),
+        job("d1wide", s("DV/D1 16/9 Large"), clip, "mp4", "mpeg4", 720, 576, "aac"),
         job("hd720", s("720 (HD Ready)"), clip, "mp4", "mpeg4", 1280, 720, "aac"),
         job("hdv", s("HDV"), clip, "mp4", "mpeg4", 1440, 1080, "aac"),
         job("hd1080", s("1080 (Full HD)"), clip, "mp4", "mpeg4", 1920, 1080, "aac"),
         job("pal", with({{"Codec_video", "MPEG-4"}, {"Framerate", "PAL (25.00 fps)"}, {"Resolution", "CIF"}}), clip,
             "mp4", "mpeg4", 352, 288, "aac"),
     };
-    jobs[12].frameRate = 30000.0 / 1001; // an NTSC source for "DV/D1 16/9 Large"
     // A PAL source, as mediainfo tells it, gets the PAL sizes.
     ClipSpec dv;
     dv.container = QStringLiteral("dv");
     const QString pal = TestSupport::makeClip(dv);
     jobs << job("cif-pal", s("CIF"), pal, "mp4", "mpeg4", 352, 288, "aac")
          << job("d1wide-pal", s("DV/D1 16/9 Large"), pal, "mp4", "mpeg4", 720, 576, "aac");
+    check(jobs);
+}
+
+// PAL or NTSC by the source's rate when mediainfo names no standard, the rate
+// read from the file itself when the row records none.
+TEST_F(ConversionMatrix, PalAndNtscSourcesWithoutAStandard) {
+    const QString pal = TestSupport::makeClip();
+    ClipSpec ntscSpec;
+    ntscSpec.rate = QStringLiteral("30000/1001");
+    const QString ntsc = TestSupport::makeClip(ntscSpec);
+    const double ntscRate = 30000.0 / 1001;
+    auto s = [](const char *size) { return with({{"Codec_video", "MPEG-4"}, {"Resolution", size}}); };
+    auto fromFile = [](Job j) {
+        j.info.FrameRate = 0; // mediainfo reported no rate
+        return j;
+    };
+    auto atNtsc = [ntscRate](Job j) {
+        j.info.FrameRate = ntscRate;
+        j.frameRate = ntscRate;
+        return j;
+    };
+    QList<Job> jobs{
+        fromFile(job("d1wide-unrated", s("DV/D1 16/9 Large"), pal, "mp4", "mpeg4", 720, 576, "aac")),
+        fromFile(job("cif-unrated", s("CIF"), pal, "mp4", "mpeg4", 352, 288, "aac")),
+        fromFile(job("dvd-unrated", with({{"Codec_video", "DVD"}}), pal, "mpg", "mpeg2video", 720, 576, "ac3")),
+        atNtsc(job("d1wide-ntsc", s("DV/D1 16/9 Large"), ntsc, "mp4", "mpeg4", 720, 480, "aac")),
+        atNtsc(job("cif-ntsc", s("CIF"), ntsc, "mp4", "mpeg4", 352, 240, "aac")),
+        atNtsc(job("dvd-ntsc", with({{"Codec_video", "DVD"}}), ntsc, "mpg", "mpeg2video", 720, 480, "ac3")),
+        fromFile(atNtsc(job("dv-ntsc-unrated", with({{"Codec_video", "DV"}}), ntsc, "dv", "dvvideo", 720, 480,
+                            "pcm_s16le"))),
+    };
     check(jobs);
 }
 
@@ -283,6 +314,34 @@ TEST_F(ConversionMatrix, CutFilterChainAndSilentRow) {
                      180, QString());
     silent.info.AudioStream = -1;
     check({cut, chain, silent});
+}
+
+// A marked second of a three-second clip stays one second in the forms of
+// the command that start afresh: a restarting codec and both quick-model
+// forms.
+TEST_F(ConversionMatrix, ACutKeepsToItsRangeInEveryForm) {
+    ClipSpec spec;
+    spec.duration = 3;
+    spec.extraOutputOptions = {QStringLiteral("-g"), QStringLiteral("5")}; // a key frame at 1 s, for the copy
+    spec.name = QStringLiteral("dense");
+    const QString clip = TestSupport::makeClip(spec);
+    auto cut = [](Job j) {
+        j.ranges = {{25, 25, 25}}; // 1 s to 2 s
+        j.duration = 1.0;
+        j.settings.Thread = QStringLiteral("2");
+        return j;
+    };
+    auto model = [](const char *title) {
+        ConversionSettings s = with({});
+        s.Categorie = 6;
+        s.Modele = QString::fromUtf8(title);
+        return s;
+    };
+    Job preset = cut(job("preset", model("Web 480p léger (H.264 MP4)"), clip, "mp4", "h264", 0, 0, "aac"));
+    preset.height = 480;
+    check({cut(job("prores", with({{"Codec_video", "Apple ProRes"}}), clip, "mov", "prores", 320, 240, "aac")),
+           cut(job("divx", with({{"Codec_video", "DivX"}}), clip, "avi", "mpeg4", 320, 240, "mp3")), preset,
+           cut(job("copy", model("MPEG-2 DIRECT"), clip, "mkv", "h264", 320, 240, "aac"))});
 }
 
 TEST_F(ConversionMatrix, TheChosenSecondAudioStreamIsTheOneConverted) {

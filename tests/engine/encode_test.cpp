@@ -7,7 +7,9 @@
 #include "core/prefs.h"
 #include "core/trace.h"
 #include "engine/encode.h"
+#include "app/startup.h"
 #include "framework/folderitem.h"
+#include "framework/quitsignals.h"
 #include "framework/quoting.h"
 #include "framework/specialfolders.h"
 #include "medialist/filelistmodel.h"
@@ -30,6 +32,11 @@
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
 
 using namespace Module1;
 using TestSupport::ClipSpec;
@@ -176,6 +183,8 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
     w->mode2pass->setChecked(true);
     const QString dest = out + QStringLiteral("/deux passes/clip.mp4");
     addRow(source(QStringLiteral("clip.mov"), clip()), dest);
+    // A file of the user's under the name the statistics once had.
+    const QString mine = TestSupport::writeFile(dest + QStringLiteral(".log-0.log"), "à moi");
     dialogs.modifiers = Qt::ControlModifier | Qt::AltModifier; // held as the row ends
 
     Encode();
@@ -185,10 +194,16 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
     EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("h264"));
     const QStringList runs = ffmpegRuns();
     ASSERT_EQ(runs.size(), 2);
-    EXPECT_TRUE(runs[0].startsWith(QStringLiteral("ffmpeg -pass 1 -passlogfile ") + dest + QStringLiteral(".log "))) << runs[0].toStdString();
-    EXPECT_TRUE(runs[1].startsWith(QStringLiteral("ffmpeg -pass 2 -passlogfile ") + dest + QStringLiteral(".log "))) << runs[1].toStdString();
-    // Only the output is left in its folder: the pass statistics are gone.
-    EXPECT_EQ(QDir(out + QStringLiteral("/deux passes")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp4")});
+    // The statistics go to a name of their own in the private folder.
+    const QString passes = Framework::SpecialFolder::Temporary() + QStringLiteral("/passes-");
+    EXPECT_TRUE(runs[0].startsWith(QStringLiteral("ffmpeg -pass 1 -passlogfile ") + passes)) << runs[0].toStdString();
+    EXPECT_EQ(runs[1].mid(14), runs[0].mid(14)) << runs[1].toStdString();
+    EXPECT_TRUE(runs[1].startsWith(QStringLiteral("ffmpeg -pass 2 -passlogfile ") + passes)) << runs[1].toStdString();
+    // The output and the user's file are left in its folder; the pass statistics are gone.
+    EXPECT_EQ(QDir(out + QStringLiteral("/deux passes")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.log-0.log")}));
+    EXPECT_EQ(TestSupport::readFile(mine), QByteArray("à moi"));
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
     // The trace line holds no pass option.
     EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("ffmpeg -pass")));
     // The clipboard holds the same command line as the trace.
@@ -227,22 +242,53 @@ TEST_F(EncodeTest, AvchdSourceIsPreMuxedFirstAndItsStreamRemovedAfterwards) {
     w->Premux->setChecked(true);
     const QString dest = out + QStringLiteral("/clip.mp4");
     addRow(source(QStringLiteral("00001.m2ts"), clip(1, QStringLiteral("m2ts"))), dest);
-    addRow(source(QStringLiteral("plain.mov"), clip()), out + QStringLiteral("/plain.mp4"));
+    // Another row's source and a note of the user's under the names the
+    // pre-mux once wrote beside the destination.
+    const QString other = TestSupport::copyClipTo(clip(), dest + QStringLiteral(".ts"));
+    const QByteArray otherBytes = TestSupport::readFile(other);
+    const QString note = TestSupport::writeFile(dest + QStringLiteral(".meta"), "mes notes");
+    addRow(other, out + QStringLiteral("/plain.mp4"));
 
     Encode();
 
     const QStringList runs = ffmpegRuns();
     ASSERT_EQ(runs.size(), 2);
-    EXPECT_TRUE(runs[0].contains(QStringLiteral(" -i ") + dest + QStringLiteral(".ts"))) << runs[0].toStdString();
-    EXPECT_TRUE(runs[1].contains(QStringLiteral("plain.mov"))) << runs[1].toStdString();
+    EXPECT_TRUE(runs[0].contains(QStringLiteral(" -i ") + out + QStringLiteral("/.vantrelo.premux-"))) << runs[0].toStdString();
+    EXPECT_TRUE(runs[0].contains(QStringLiteral(".ts -"))) << runs[0].toStdString();
+    EXPECT_TRUE(runs[1].contains(QStringLiteral("clip.mp4.ts"))) << runs[1].toStdString();
     for (const QString &file : {dest, out + QStringLiteral("/plain.mp4")}) {
         const auto info = probe(file);
         ASSERT_TRUE(info.ok) << file.toStdString();
         EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
     }
-    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".ts")));
-    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".meta")));
+    EXPECT_EQ(TestSupport::readFile(other), otherBytes);
+    EXPECT_EQ(TestSupport::readFile(note), QByteArray("mes notes"));
+    // The stream and the control file are gone.
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.meta"),
+                                        QStringLiteral("clip.mp4.ts"), QStringLiteral("plain.mp4")}));
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A row the job refuses (its destination is another row's source) is
+// refused before any work: no pre-mux runs for it.
+TEST_F(EncodeTest, ARefusedRowIsNotPreMuxed) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    w->Premux->setChecked(true);
+    const QString other = source(QStringLiteral("autre.mp4"), clip());
+    addRow(source(QStringLiteral("00001.m2ts"), clip(1, QStringLiteral("m2ts"))), other);
+    addRow(other, out + QStringLiteral("/autre.mp4"), false);
+
+    Encode();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("ligne 1, 00001.m2ts : la destination est le fichier source de la ligne 2")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("tsMuxeR")));
+    EXPECT_TRUE(ffmpegRuns().isEmpty());
+    EXPECT_EQ(QDir(home().path(QStringLiteral("sources"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("00001.m2ts"), QStringLiteral("autre.mp4")}));
 }
 
 TEST_F(EncodeTest, KeepDateGivesTheOutputTheRecordingDateOfTheSideFile) {
@@ -405,4 +451,148 @@ TEST_F(EncodeTest, ImportedRowsConvertWithTheirOwnRecords) {
         EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
         EXPECT_EQ(info.count(QStringLiteral("audio")), 1);
     }
+}
+
+namespace {
+
+// The first `percent` of a clip's bytes, as a download stopped midway leaves
+// it: its index at the front still gives the whole length.
+QString truncatedCopy(const QString &clip, const QString &destination, int percent) {
+    const QByteArray bytes = TestSupport::readFile(clip);
+    return TestSupport::writeFile(destination, bytes.left(bytes.size() * percent / 100));
+}
+
+// A 3 s clip with its index at the front, as a web download has it.
+QString indexFirstClip() {
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.duration = 3;
+    spec.name = QStringLiteral("faststart");
+    spec.extraOutputOptions = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    return TestSupport::makeClip(spec);
+}
+
+} // namespace
+
+// ffmpeg ends with 0 on a source cut short and on a cut beyond the end of
+// the source: the first result is kept and named with its length in the one
+// summary, the second, without a single frame, fails and is not left.
+TEST_F(EncodeTest, ShortResultsAreKeptWithAWarningAndFramelessOnesFail) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    const QString download = truncatedCopy(indexFirstClip(), home().path(QStringLiteral("sources/téléchargement.mp4")), 40);
+    ASSERT_NEAR(probe(download).duration, 3.0, 0.1); // the index still says 3 s
+    addRow(download, out + QStringLiteral("/téléchargement.mp4"));
+    // A cut stored on a longer source, which was replaced by a 1 s one.
+    const int cut = addRow(source(QStringLiteral("remplacé.mov"), clip()), out + QStringLiteral("/remplacé.mp4"));
+    rows->SetCutRanges(cut, {QTPlgTimeRange64(5000, 2000, 1000)});
+    TestSupport::writeFile(out + QStringLiteral("/remplacé.mp4"), "older output");
+    addRow(source(QStringLiteral("entier.mov"), clip()), out + QStringLiteral("/entier.mp4"));
+
+    Encode();
+
+    const auto kept = probe(out + QStringLiteral("/téléchargement.mp4"));
+    ASSERT_TRUE(kept.ok);
+    EXPECT_LT(kept.duration, 2.0);
+    EXPECT_TRUE(probe(out + QStringLiteral("/entier.mp4")).ok);
+    EXPECT_EQ(readAll(out + QStringLiteral("/remplacé.mp4")), QStringLiteral("older output")); // the older file is back
+    EXPECT_EQ(leftovers().size(), 3);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString message = dialogs.messages[0];
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Conversion : 2 fichiers sur 3 réussis, dont 1 terminé avec un avertissement.\n\n"
+        "Terminé avec un avertissement (fichier conservé) :\n"
+        "ligne 1, téléchargement.mp4 : le fichier écrit dure 1,")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(" s au lieu de 3,0 s (source incomplète ou abîmée ?)"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("En échec :\nligne 2, remplacé.mov : le fichier écrit ne contient aucune image")))
+        << message.toStdString();
+}
+
+// A copy is the whole source: a download stopped midway is copied, and said
+// to be shorter than its index claims.
+TEST_F(EncodeTest, ACopyOfATruncatedDownloadIsKeptWithAWarning) {
+    TestSupport::ScriptedDialogs dialogs;
+    w->CopyOnly->setChecked(true);
+    const QString download = truncatedCopy(indexFirstClip(), home().path(QStringLiteral("sources/film.mp4")), 40);
+    addRow(download, out + QStringLiteral("/film.mov"));
+
+    Encode();
+
+    EXPECT_EQ(TestSupport::readFile(out + QStringLiteral("/film.mp4")), TestSupport::readFile(download));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral(
+        "Conversion : 1 fichier sur 1 réussi, dont 1 terminé avec un avertissement.\n\n"
+        "Terminé avec un avertissement (fichier conservé) :\nligne 1, film.mp4 : le fichier écrit dure ")))
+        << dialogs.messages[0].toStdString();
+}
+
+// The temporary names beside a file stay within the file system's limit:
+// a 240-byte name converts over an older output, and copies over an older
+// copy.
+TEST_F(EncodeTest, AVeryLongNameConvertsAndCopiesOverAnOlderFile) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    // 2-byte letters too: the limit counts bytes.
+    const QString stem = QString(60, QChar(0xE9)) + QString(116, QLatin1Char('n'));
+    ASSERT_EQ(QFile::encodeName(stem + QStringLiteral(".mp4")).size(), 240);
+    const QString converted = out + QLatin1Char('/') + stem + QStringLiteral(".mp4");
+    const QString copied = out + QLatin1Char('/') + stem + QStringLiteral(".mov");
+    TestSupport::writeFile(converted, "older output");
+    TestSupport::writeFile(copied, "older copy");
+    const QString src = source(QStringLiteral("court.mov"), clip(1, QStringLiteral("mov")));
+    addRow(src, converted);
+
+    Encode();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(probe(converted).ok);
+
+    w->CopyOnly->setChecked(true);
+    Encode();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TestSupport::readFile(copied), TestSupport::readFile(src));
+    EXPECT_EQ(leftovers().size(), 2);
+}
+
+// A logout or `kill` during a batch: the running row is stopped, no further
+// row starts (no ffmpeg started only to be killed), and the summary says the
+// batch was stopped.
+TEST_F(EncodeTest, SigtermDuringAThreeRowBatchStartsNoFurtherRow) {
+    TestSupport::ScriptedDialogs dialogs;
+    manual(QStringLiteral("MPEG-4"), QStringLiteral("AAC"), QStringLiteral("MP4"));
+    // Paced at real time, so the first row is still running when the signal comes.
+    w->otherparam->setText(QStringLiteral("-af arealtime"));
+    const QString c = clip(3, QStringLiteral("mp4"), 1, QStringLiteral("long"));
+    for (const char *name : {"un", "deux", "trois"})
+        addRow(source(QString::fromLatin1(name) + QStringLiteral(".mov"), c), out + QStringLiteral("/%1.mp4").arg(QString::fromLatin1(name)));
+    TestSupport::writeFile(out + QStringLiteral("/un.mp4"), "older output");
+    Startup::_QuitOnSignals();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    TestSupport::WhenModal([clock](QWidget *) {
+        if (clock->elapsed() < 1200)
+            return false;
+        ::kill(::getpid(), SIGTERM);
+        return true;
+    });
+
+    Encode();
+
+    const bool quitting = Framework::QuitRequested();
+    // This program goes on: forget the request and let event loops run again.
+    Framework::ForgetQuitRequest();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(quitting);
+    EXPECT_EQ(ffmpegRuns().size(), 1);
+    EXPECT_EQ(readAll(out + QStringLiteral("/un.mp4")), QStringLiteral("older output"));
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("un.mp4")});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const QString log = readAll(TracePath());
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Conversion arrêtée à la fermeture du programme : 0 fichier sur 3 réussi.\n\n"
+        "Arrêté ou non commencé à la fermeture du programme :\nligne 1, un.mov\nligne 2, deux.mov\nligne 3, trois.mov")))
+        << log.right(1500).toStdString();
 }

@@ -127,9 +127,15 @@ TEST_F(MakeFfmpeg, VideoCodecRows) {
                  {{{"Codec_video", "DVD"}}, 25, "", " -target pal-dvd"},
                  {{{"Codec_video", "DVD"}}, 50, "", " -r 25 -target pal-dvd"},
                  {{{"Codec_video", "DVD"}}, 0, "", " -target ntsc-dvd"},
+                 {{{"Codec_video", "DVD"}}, 29.97, "", " -target ntsc-dvd"},
+                 // mediainfo's video standard, when it gives one, outweighs the rate.
+                 {{{"Codec_video", "DVD"}}, 0, "PAL", " -target pal-dvd"},
+                 {{{"Codec_video", "DVD"}}, 25, "NTSC", " -target ntsc-dvd"},
                  {{{"Codec_video", "DV"}, {"Codec_audio", "MP3"}, {"Bitrate_video", "1000"}}, 25, "",
                   " -target pal-dv"},
                  {{{"Codec_video", "DV"}}, 29.97, "", " -target ntsc-dv"},
+                 {{{"Codec_video", "DV"}}, 0, "PAL", " -target pal-dv"},
+                 {{{"Codec_video", "DV"}}, 0, "", " -target ntsc-dv"},
                  {{{"Codec_video", "DV"}, {"Framerate", "PAL (25.00 fps)"}, {"Codec_audio", "MP2"}}, 29.97, "",
                   " -target pal-dv -r 25 -c:a mp2"},
                  {{{"Codec_video", "DV"}, {"Framerate", "NTSC (29.97 fps)"}}, 25, "",
@@ -163,8 +169,10 @@ TEST_F(MakeFfmpeg, VideoCodecRows) {
                   " -c:v dnxhd -b:v  185M -flags +ildct -s 1920x1080"},
                  {{{"Codec_video", "DNxHD"}, {"Resolution", "1080 (Full HD)"}}, 25, "NTSC",
                   " -c:v dnxhd -b:v 220M -flags +ildct -s 1920x1080"},
-                 {{{"Codec_video", "DNxHD"}, {"Resolution", "720 (HD Ready)"}}, 25, "",
+                 {{{"Codec_video", "DNxHD"}, {"Resolution", "720 (HD Ready)"}}, 29.97, "",
                   " -c:v dnxhd -b:v  220M -deinterlace -s 1280x720"},
+                 {{{"Codec_video", "DNxHD"}, {"Resolution", "720 (HD Ready)"}}, 50, "",
+                  " -c:v dnxhd -b:v  175M -deinterlace -s 1280x720"},
                  {{{"Codec_video", "DNxHD"}, {"Resolution", "720 (HD Ready)"}}, 25, "PAL",
                   " -c:v dnxhd -b:v  175M -deinterlace -s 1280x720"},
              },
@@ -212,7 +220,7 @@ TEST_F(MakeFfmpeg, CompanionSettingsAreForcedAndCarriedToTheNextRow) {
         EXPECT_EQ(r.settings.Bitrate_audio.text(), QString::fromUtf8(m.audioBitrateAfter)) << m.audioBitrate;
         EXPECT_EQ(r.settings.Sample_rate.text(), QString::fromUtf8(m.sampleRateAfter)) << m.sampleRate;
         EXPECT_TRUE(r.arguments.contains(QStringLiteral(" -b:v ") + QString::fromUtf8(m.bitrateAfter) +
-                                         QStringLiteral("k -s 352x240")))
+                                         QStringLiteral("k -s 352x288")))
             << r.arguments.toStdString();
     }
 
@@ -245,7 +253,7 @@ TEST_F(MakeFfmpeg, CompanionSettingsAreForcedAndCarriedToTheNextRow) {
     ConversionSettings ticked = with({{"Codec_video", "DNxHD"}, {"Resolution", "1080 (Full HD)"}});
     ticked.Deinterlace = true;
     EXPECT_EQ(buildFor(ticked).arguments,
-              kInput + QStringLiteral(" -c:v dnxhd -b:v 220M -deinterlace -s 1920x1080") + output());
+              kInput + QStringLiteral(" -c:v dnxhd -b:v 185M -deinterlace -s 1920x1080") + output());
 
     // Windows Media and Flash force their audio codec.
     EXPECT_EQ(buildFor(with({{"Codec_video", "Windows Media"}})).settings.Codec_audio.text(), QStringLiteral("MP3"));
@@ -262,13 +270,21 @@ TEST_F(MakeFfmpeg, SizeRows) {
                  {{{"Resolution", "QCIF"}}, 25, "", " -s 176x144"},
                  {{{"Resolution", "CIF"}}, 25, "PAL", " -s 352x288"},
                  {{{"Resolution", "CIF"}}, 25, "NTSC", " -s 352x240"},
-                 {{{"Resolution", "CIF"}}, 25, "", " -s 352x240"},
+                 // No standard from mediainfo: the rate tells PAL from NTSC.
+                 {{{"Resolution", "CIF"}}, 25, "", " -s 352x288"},
+                 {{{"Resolution", "CIF"}}, 50, "", " -s 352x288"},
+                 {{{"Resolution", "CIF"}}, 29.97, "", " -s 352x240"},
+                 {{{"Resolution", "CIF"}}, 23.976, "", " -s 352x240"},
+                 {{{"Resolution", "CIF"}}, 0, "", " -s 352x240"},
+                 {{{"Resolution", "CIF"}}, 29.97, "PAL", " -s 352x288"},
                  {{{"Resolution", "CIF"}, {"Framerate", "PAL (25.00 fps)"}}, 25, "", " -s 352x288 -r 25"},
                  {{{"Resolution", "CIF"}, {"Framerate", "NTSC (29.97 fps)"}}, 25, "PAL",
                   " -s 352x240 -r 30000/1001"},
-                 {{{"Resolution", "DV/D1 4/3"}}, 25, "", " -s 720x480 -aspect 4:3"},
+                 {{{"Resolution", "DV/D1 4/3"}}, 29.97, "", " -s 720x480 -aspect 4:3"},
+                 {{{"Resolution", "DV/D1 4/3"}}, 25, "", " -s 720x576 -aspect 4:3"},
                  {{{"Resolution", "DV/D1 4/3"}, {"Aspect_ratio", "16:9"}}, 25, "PAL", " -s 720x576 -aspect 4:3"},
-                 {{{"Resolution", "DV/D1 16/9 Large"}}, 25, "", " -s 720x480 -r 30000/1001 -aspect 16:9"},
+                 {{{"Resolution", "DV/D1 16/9 Large"}}, 29.97, "", " -s 720x480 -r 30000/1001 -aspect 16:9"},
+                 {{{"Resolution", "DV/D1 16/9 Large"}}, 25, "", " -s 720x576 -r 25 -aspect 16:9"},
                  {{{"Resolution", "DV/D1 16/9 Large"}, {"Framerate", "PAL (25.00 fps)"}}, 25, "",
                   " -s 720x576 -r 25 -aspect 16:9"},
                  {{{"Resolution", "720 (HD Ready)"}}, 25, "", " -s 1280x720"},
@@ -333,10 +349,12 @@ TEST_F(MakeFfmpeg, CutThreadsMapsAndExtraOptions) {
               QStringLiteral(" -ss 00:00:01.500 -t 00:00:02.000 -threads 3") + kInput +
                   QStringLiteral(" -c:v mpeg4 -metadata title=\"Été\"") + output());
 
-    // A restarting codec drops the cut and the thread count.
+    // A restarting codec drops the thread count but keeps the cut.
     s.Codec_video.select(QStringLiteral("Apple ProRes"));
     s.otherparam.clear();
-    EXPECT_EQ(buildFor(s, row(), ranges).arguments, kInput + QStringLiteral(" -vcodec prores") + output());
+    EXPECT_EQ(buildFor(s, row(), ranges).arguments,
+              QStringLiteral(" -ss 00:00:01.500 -t 00:00:02.000") + kInput + QStringLiteral(" -vcodec prores") +
+                  output());
 
     // A cut from 0 still writes -ss; "0" threads write nothing.
     s = ConversionSettings::Defaults();
@@ -381,19 +399,23 @@ TEST_F(MakeFfmpeg, PresetForms) {
     s.Modele = QStringLiteral("mpeg-2 direct");
     s.otherparam = QStringLiteral("-map_metadata -1");
     const QList<QTPlgTimeRange64> cut{{1, 1, 1}};
+    // Both forms keep the cut (and drop the thread count).
+    s.Thread = QStringLiteral("3");
+    const QString cutText = QStringLiteral(" -ss 00:00:01.000 -t 00:00:01.000");
     const auto copy = buildFor(s, row(), cut);
-    EXPECT_EQ(copy.arguments, kInput + QStringLiteral(" -vcodec copy -acodec copy -map_metadata -1") + output());
+    EXPECT_EQ(copy.arguments,
+              cutText + kInput + QStringLiteral(" -vcodec copy -acodec copy -map_metadata -1") + output());
     // The codec's companions are forced all the same.
     EXPECT_EQ(copy.settings.Resolution.text(), QStringLiteral("CIF"));
 
     s.Modele = QStringLiteral("Pas dans le fichier");
     s.otherparam.clear();
     EXPECT_EQ(buildFor(s, row(), cut).arguments,
-              kInput + QStringLiteral("  \"") + folder + QStringLiteral("/clip.\""));
+              cutText + kInput + QStringLiteral("  \"") + folder + QStringLiteral("/clip.\""));
 
     s.Modele = QStringLiteral("H.264 / AAC (MKV) - haute qualité");
     EXPECT_EQ(buildFor(s, row(), cut).arguments,
-              kInput +
+              cutText + kInput +
                   QStringLiteral(" -c:v libx264 -preset slow -crf 18 -pix_fmt yuv420p -c:a aac -b:a 192k \"") +
                   folder + QStringLiteral("/clip.mkv\""));
 

@@ -3,6 +3,7 @@
 
 #include "engine/premux.h"
 #include "framework/quoting.h"
+#include "framework/specialfolders.h"
 #include "support/clips.h"
 #include "support/temphome.h"
 
@@ -71,9 +72,15 @@ TEST_F(PreMuxTest, RewrapsTheSourceWithTheRowsChosenAudioStream) {
     // mediainfo lists both audio IDs run together (43524353): the row's choice wins.
     const PreMux pm = Make_Meta(Framework::ShellPath(source), shellDest, 0, 0, 4353);
     ASSERT_TRUE(pm.ok) << pm.reason.toStdString();
-    EXPECT_EQ(pm.path, shellDest + QStringLiteral(".ts"));
-    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".meta")));
-    const TestSupport::ProbeInfo info = TestSupport::probe(destination + QStringLiteral(".ts"));
+    // A hidden name of its own beside the destination; the control file is gone.
+    const QString stream = Framework::FromShellPath(pm.path);
+    EXPECT_EQ(QFileInfo(stream).absolutePath(), home().path(QStringLiteral("out/new dir")));
+    EXPECT_TRUE(QFileInfo(stream).fileName().startsWith(QStringLiteral(".vantrelo.premux-"))) << stream.toStdString();
+    EXPECT_TRUE(stream.endsWith(QStringLiteral(".ts")));
+    EXPECT_EQ(QDir(home().path(QStringLiteral("out/new dir"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(stream).fileName()});
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    const TestSupport::ProbeInfo info = TestSupport::probe(stream);
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info.count(QStringLiteral("video")), 1);
     ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
@@ -85,15 +92,21 @@ TEST_F(PreMuxTest, RewrapsTheSourceWithTheRowsChosenAudioStream) {
     EXPECT_FALSE(QFileInfo::exists(home().path(QStringLiteral("cam dir/pwned"))));
 }
 
-TEST_F(PreMuxTest, AFailedRunLeavesNoStreamNotEvenAnOlderOne) {
+// A failed run leaves nothing of its own, and what had the names the side
+// files once took (destination + ".ts", ".meta") is never touched.
+TEST_F(PreMuxTest, AFailedRunLeavesNothingAndTouchesNoFileOfTheUsers) {
     const QString source = TestSupport::writeFile(home().path(QStringLiteral("cam/broken.m2ts")), QByteArray(4000, 'x'));
     const QString destination = home().path(QStringLiteral("out/clip.mp4"));
-    TestSupport::writeFile(destination + QStringLiteral(".ts"), "an older stream");
+    TestSupport::writeFile(destination + QStringLiteral(".ts"), "another row's source");
+    TestSupport::writeFile(destination + QStringLiteral(".meta"), "a note");
 
     const PreMux pm = Make_Meta(Framework::ShellPath(source), Framework::ShellPath(destination), 0);
     EXPECT_FALSE(pm.ok);
     EXPECT_FALSE(pm.stopped);
     EXPECT_TRUE(pm.reason.startsWith(QStringLiteral("pré-muxage : tsMuxeR"))) << pm.reason.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".ts")));
-    EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".meta")));
+    EXPECT_EQ(TestSupport::readFile(destination + QStringLiteral(".ts")), QByteArray("another row's source"));
+    EXPECT_EQ(TestSupport::readFile(destination + QStringLiteral(".meta")), QByteArray("a note"));
+    EXPECT_EQ(QDir(home().path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("clip.mp4.meta"), QStringLiteral("clip.mp4.ts")}));
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }

@@ -2,6 +2,7 @@
 // size preset, rate mode, pass count and audio choice.
 
 #include "framework/quoting.h"
+#include "framework/specialfolders.h"
 #include "h264/h264commands.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ const QString FF = QStringLiteral("\"/prog/ffmpeg\"");
 const QString IN = QStringLiteral(" -threads 0 -y -i \"/v/a b/src.mov\"");
 const QString AAC = QStringLiteral(" -strict experimental -c:a aac -ar 44100 -b:a 64k -ac 2 -cutoff 15000 -profile:a aac_low");
 const QString MOBILE = QStringLiteral(" -vf yadif=0:-1:0,scale=\"-2:320\"");
-const QString LOG = QStringLiteral(" -passlogfile \"/out/clip.log\" \"/out/clip.mp4\"");
+const QString PASSES = QStringLiteral("/tmp/vt/passes.log");
+const QString LOG = QStringLiteral(" -passlogfile \"/tmp/vt/passes.log\" \"/out/clip.mp4\"");
 
 H264Row row(double fps = 25) {
     H264Row r;
@@ -36,6 +38,7 @@ struct Built {
 Built build(H264Settings s, const H264Row &r = row()) {
     Built b;
     b.job = MakeH264RowJob(s, r);
+    b.job.PassLogPrefix = PASSES; // each job draws a fresh one: a fixed one reads back exactly
     b.runs = H264EncodeRuns(s, r, b.job, FF);
     return b;
 }
@@ -51,8 +54,8 @@ TEST(H264Commands, TheDefaultTabGivesTwoPassesWithTheAnalysisPassSilent) {
     EXPECT_EQ(b.runs[1].title, QStringLiteral("clip.mp4 (pass 2)"));
     EXPECT_EQ(b.runs[1].command, FF + IN + enc + MOBILE + AAC + QStringLiteral(" -pass 2") + LOG);
     EXPECT_EQ(H264PassLogFiles(b.job),
-              (QStringList{"/out/clip.log-0.log", "/out/clip.log-0.log.temp", "/out/clip.log-0.log.mbtree",
-                           "/out/clip.log-0.log.mbtree.temp"}));
+              (QStringList{PASSES + "-0.log", PASSES + "-0.log.temp", PASSES + "-0.log.mbtree",
+                           PASSES + "-0.log.mbtree.temp"}));
 }
 
 TEST(H264Commands, RateModesAndPassCounts) {
@@ -212,6 +215,43 @@ TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
     EXPECT_EQ(build(s).job.SizeFilter, QStringLiteral(" -vf yadif=0:-1:1,scale=\"640:-2\""));
 }
 
+// A picture taller than wide (after the turn the import applies) is fitted
+// into the framed sizes with black columns; a wide one keeps the crop.
+TEST(H264Commands, PortraitPicturesAreFittedIntoTheFramedSizes) {
+    const QString fitted = QStringLiteral(
+        " -vf yadif=0:-1:1,scale=\"min(%1\\\\,round(%2*dar/2)*2):min(%2\\\\,round(%1/dar/2)*2)\",setsar=1,"
+        "pad=\"%1:%2:(ow-iw)/2:(oh-ih)/2\"");
+    struct Case {
+        int size;
+        int width, height;
+        double pixelAspect, displayAspect;
+        QString filter;
+    };
+    const std::vector<Case> cases = {
+        {7, 1080, 1920, 1, 0.5625, fitted.arg("1280", "720")},
+        {8, 1080, 1920, 1, 0, fitted.arg("1920", "1080")},           // aspect from the sizes
+        {6, 720, 1280, 1, 0.5625, fitted.arg("720", "576")},
+        {2, 480, 640, 1, 0.75, fitted.arg("640", "480")},
+        {7, 1440, 1080, 4.0 / 3, 16.0 / 9, QString()},                // wide: cropped as before
+        {7, 720, 576, 64.0 / 45, 0, QString()},                       // wide by its pixel shape
+        {7, 0, 0, 0, 0, QString()},                                   // nothing known: as before
+        {3, 1080, 1920, 1, 0.5625, QStringLiteral(" -vf yadif=0:-1:1,scale=\"640:-2\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        H264Settings s = H264Settings::Defaults();
+        s.x264_dimension.index = c.size;
+        H264Row r = row();
+        r.info.SourceWidth = c.width;
+        r.info.SourceHeight = c.height;
+        r.info.PixelAspect = c.pixelAspect;
+        r.info.DisplayAspect = c.displayAspect;
+        H264Row wide = row();
+        const QString expected = c.filter.isEmpty() ? build(s, wide).job.SizeFilter : c.filter;
+        EXPECT_EQ(build(s, r).job.SizeFilter, expected);
+    }
+}
+
 TEST(H264Commands, SourcePersonnaliseeTakesTheRowsOwnFilterChain) {
     H264Settings s = H264Settings::Defaults();
     s.x264_dimension.index = 1;
@@ -274,7 +314,19 @@ TEST(H264Commands, ExtraOptionsCutsAndHostileNames) {
     EXPECT_EQ(b.job.InputOptions,
               QStringLiteral(" -ss 00:00:02.500 -t 00:00:04.000 -threads 0 -y -i \"/v/a\\\"\\$(touch x)\\`b.mov\""));
     EXPECT_EQ(b.job.OutputPath, QStringLiteral("/o $x/c`d`.mp4"));
-    EXPECT_TRUE(b.runs.last().command.endsWith(QStringLiteral(" -passlogfile \"/o \\$x/c\\`d\\`.log\" \"/o \\$x/c\\`d\\`.mp4\"")));
+    EXPECT_TRUE(b.runs.last().command.endsWith(QStringLiteral(" -passlogfile \"/tmp/vt/passes.log\" \"/o \\$x/c\\`d\\`.mp4\"")));
+}
+
+// The pass statistics never go beside the output, where a file of the
+// user's may have their name: each job has its own prefix in the private
+// Temporary folder.
+TEST(H264Commands, PassStatisticsGoToAFreshNameInThePrivateFolder) {
+    H264Settings s = H264Settings::Defaults();
+    const H264RowJob a = MakeH264RowJob(s, row());
+    const H264RowJob b = MakeH264RowJob(s, row());
+    EXPECT_TRUE(a.PassLogPrefix.startsWith(Framework::SpecialFolder::Temporary() + QLatin1Char('/'))) << a.PassLogPrefix.toStdString();
+    EXPECT_NE(a.PassLogPrefix, b.PassLogPrefix);
+    EXPECT_FALSE(a.PassLogPrefix.contains(QStringLiteral("clip")));
 }
 
 TEST(H264Commands, DemuxNamesItsFilesByTheAudioCodec) {

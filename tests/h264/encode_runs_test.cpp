@@ -5,12 +5,14 @@
 #include "core/prefs.h"
 #include "core/trace.h"
 #include "framework/quoting.h"
+#include "framework/specialfolders.h"
 #include "h264/h264encode.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/importedrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,6 +133,8 @@ TEST_F(H264RunTest, MultiPassModesHitTheBitrateAndLeaveNoPassLog) {
     const QString src = source(QStringLiteral("plusieurs passes.mov"), clip(s));
     ASSERT_FALSE(QFileInfo::exists(out)); // the run makes the destination's folder
     for (const Case &c : cases) {
+        // A file of the user's under the name a pass log once had.
+        const QString mine = TestSupport::writeFile(out + QStringLiteral("/%1 passes.log-0.log").arg(c.passes), "à moi");
         SCOPED_TRACE(c.mode);
         TestSupport::ScriptedDialogs dialogs;
         rows->DeleteAllRows();
@@ -161,9 +165,12 @@ TEST_F(H264RunTest, MultiPassModesHitTheBitrateAndLeaveNoPassLog) {
         EXPECT_FALSE(w->ProgressDVD->isVisible());
         EXPECT_EQ(w->ProgressDVD->value(), 1);
         EXPECT_TRUE(w->BevelButton15->isEnabled());
+        EXPECT_EQ(TestSupport::readFile(mine), QByteArray("à moi"));
     }
-    // Only the outputs: every pass log is gone.
-    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("2 passes.mp4"), QStringLiteral("3 passes.mp4")}));
+    // The outputs and the user's files: every pass log is gone.
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("2 passes.log-0.log"), QStringLiteral("2 passes.mp4"),
+                                        QStringLiteral("3 passes.log-0.log"), QStringLiteral("3 passes.mp4")}));
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
 }
 
 // A camcorder's AVCHD file (1080i H.264 with AC-3 in an M2TS stream) is
@@ -179,23 +186,33 @@ TEST_F(H264RunTest, AvchdSourceIsPreMuxedFirst) {
     w->x264_modeQP->setValue(28);
     w->x264_Framerate->setCurrentIndex(7); // 48000
     w->Premux->setChecked(true);
-    // The stream is written beside the destination the row shows.
-    const QString premuxed = Framework::FromShellPath(rows->DestinationPath(0)) + QStringLiteral(".ts");
+    // Files of the user's that have the names the side files once had: a
+    // note, and another ticked row's source.
+    const QString note = TestSupport::writeFile(out + QStringLiteral("/vacances.avi.meta"), "mes notes");
+    const QString other = TestSupport::copyClipTo(clip(small(QStringLiteral("h264other"))), out + QStringLiteral("/vacances.avi.ts"));
+    const QByteArray otherBytes = TestSupport::readFile(other);
+    addRow(other, out + QStringLiteral("/autre.avi"));
 
     w->BevelButton15_Action();
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     const QString trace = readTrace();
+    // The stream is written beside the destination, under a hidden name of its own.
+    const QString premuxed = out + QStringLiteral("/.vantrelo.premux-");
     EXPECT_TRUE(trace.contains(QStringLiteral("tsMuxeR : écrit : ") + premuxed)) << trace.right(2000).toStdString();
-    EXPECT_TRUE(trace.contains(QStringLiteral(" -i ") + Framework::QuoteForShell(premuxed) + QStringLiteral(" -c:v libx264")))
-        << trace.right(2000).toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral(" -i \"") + premuxed)) << trace.right(2000).toStdString();
+    EXPECT_EQ(TestSupport::readFile(note), QByteArray("mes notes"));
+    EXPECT_EQ(TestSupport::readFile(other), otherBytes);
+    EXPECT_TRUE(probe(out + QStringLiteral("/autre.mp4")).ok);
     const VideoFacts f = facts(out + QStringLiteral("/vacances.mp4"));
     EXPECT_EQ(f.height, 320);
     EXPECT_EQ(f.width, 568);
     EXPECT_EQ(f.rate, QStringLiteral("25/1"));
     EXPECT_EQ(f.audioCodec, QStringLiteral("aac"));
     EXPECT_NEAR(probe(out + QStringLiteral("/vacances.mp4")).duration, 1.0, 0.2);
-    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("vacances.mp4")}); // no .ts, no .meta
+    // No stream, no control file left; the user's files are still there.
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("autre.mp4"), QStringLiteral("vacances.avi.meta"),
+                                        QStringLiteral("vacances.avi.ts"), QStringLiteral("vacances.mp4")}));
 }
 
 TEST_F(H264RunTest, CamcorderShapesGiveEvenMobileSizes) {
@@ -280,6 +297,56 @@ static double psnrAgainst(const QString &source, const QString &filter, const QS
     return measured({QStringLiteral("-i"), source, QStringLiteral("-i"), output, QStringLiteral("-filter_complex"),
                      QStringLiteral("[0]%1scale=%2:%3[r];[r][1]psnr").arg(filter).arg(width).arg(height)},
                     QStringLiteral("average:"));
+}
+
+// A phone clip filmed upright (stored wide, with a quarter turn) fills the
+// "720 (HD)" frame's height, whole, between two black columns; a wide 4:3
+// picture keeps the frame's crop of its top and bottom.
+TEST_F(H264RunTest, PortraitClipsAreFittedAndLandscapeOnesCropped) {
+    ClipSpec flat = small(QStringLiteral("h264phone"));
+    flat.width = 320;
+    flat.height = 180;
+    const QString phone =
+        TestSupport::turnedCopy(clip(flat), 90, home().path(QStringLiteral("sources/téléphone.mp4")));
+    ASSERT_FALSE(phone.isEmpty());
+    ClipSpec wide = small(QStringLiteral("h264wide43"));
+    wide.width = 320;
+    wide.height = 240;
+    const QString landscape = source(QStringLiteral("paysage.mov"), clip(wide));
+
+    // Imported as the user imports them: the record holds the upright picture.
+    for (const QString &file : {phone, landscape}) {
+        const int row = TestSupport::importRow(file);
+        ASSERT_GE(row, 0);
+        rows->SetDestinationPath(row, Framework::ShellPath(out + QLatin1Char('/') +
+                                                           QFileInfo(file).completeBaseName() +
+                                                           QStringLiteral(".avi")));
+    }
+    tab(2, 7);
+    w->x264_modeQP->setValue(18);
+    TestSupport::ScriptedDialogs dialogs;
+    w->BevelButton15_Action();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+
+    struct Case {
+        QString source, output;
+        QString reference; // the source made into the expected 1280x720 picture
+    };
+    const Case cases[] = {
+        // Upright 180x320: 406x720 in the middle, 437 black columns each side.
+        {phone, out + QStringLiteral("/téléphone.mp4"), QStringLiteral("scale=406:720,setsar=1,pad=1280:720:437:0,")},
+        {landscape, out + QStringLiteral("/paysage.mp4"), QStringLiteral("scale=1280:960,crop=1280:720,")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const VideoFacts f = facts(c.output);
+        EXPECT_EQ(f.width, 1280);
+        EXPECT_EQ(f.height, 720);
+        EXPECT_EQ(f.sar, QStringLiteral("1:1"));
+        EXPECT_GT(psnrAgainst(c.source, c.reference, c.output, 1280, 720), 30.0);
+    }
+    // The old crop of the turned picture kept only a band of it.
+    EXPECT_LT(psnrAgainst(phone, QStringLiteral("scale=1280:2276,crop=1280:720,"), cases[0].output, 1280, 720), 20.0);
 }
 
 // Scaling the two fields of an interlaced picture together blends them into
@@ -452,6 +519,24 @@ TEST_F(H264RunTest, AFailingRowBetweenTwoGoodOnesIsNamedAlone) {
     EXPECT_FALSE(m.contains(QStringLiteral("ligne 1"))) << m.toStdString();
     EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("trois.mp4"), QStringLiteral("un.mp4")}));
     EXPECT_EQ(w->ProgressDVD->value(), 3);
+}
+
+// The H.264 batch judges its results as the others do: a cut beyond the
+// end of a source since replaced by a shorter one gives no frame and fails;
+// nothing is left of it.
+TEST_F(H264RunTest, ACutBeyondTheSourcesEndFailsForWantOfAFrame) {
+    TestSupport::ScriptedDialogs dialogs;
+    const int row = addRow(source(QStringLiteral("remplacé.mov"), clip(small(QStringLiteral("h264ok")))), out + QStringLiteral("/remplacé.avi"));
+    rows->SetCutRanges(row, {QTPlgTimeRange64(5000, 2000, 1000)});
+    tab(2, 4); // CRF: one run
+
+    w->BevelButton15_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString m = dialogs.messages.first();
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Conversion H.264 : 0 fichier sur 1 réussi."))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("ligne 1, remplacé.mov : le fichier écrit ne contient aucune image"))) << m.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(H264RunTest, ABitrateThatIsNoWholeNumberConvertsNothing) {

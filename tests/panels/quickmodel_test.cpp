@@ -6,6 +6,7 @@
 #include "support/clips.h"
 #include "support/dialogs.h"
 
+#include "app/tabpanel.h"
 #include "framework/quoting.h"
 
 #include <QDir>
@@ -91,4 +92,70 @@ TEST_F(PanelTest, TheH264RowConvertsIntoMov) {
     const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
     ASSERT_TRUE(video);
     EXPECT_EQ(video->codec, QStringLiteral("h264"));
+}
+
+// Back to "Manuel" after a quick model: the popups show the choices that
+// "Convertir" takes (the automatic mode's), the container and the row follow
+// them, and the file written is the one shown, made as shown.
+TEST_F(PanelTest, ManuelAfterAQuickModelShowsWhatConvertirWrites) {
+    const QString out = addHolidayRow(rows());
+    choose(w->Categorie, QStringLiteral("Internet"));
+    choose(w->Modele, QStringLiteral("YouTube 720p (H.264 MP4)"));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+
+    choose(w->Categorie, QStringLiteral("Manuel"));
+    const QList<QComboBox *> popups = {w->Codec_video, w->Resolution,  w->Bitrate_video, w->Aspect_ratio,
+                                       w->Framerate,   w->Codec_audio, w->Sample_rate,   w->Bitrate_audio};
+    auto shown = [&popups] {
+        QStringList texts;
+        for (const QComboBox *p : popups)
+            texts << p->currentText();
+        return texts;
+    };
+    const QStringList before = shown();
+    EXPECT_EQ(before, (QStringList{"MPEG-4", "VGA", "1000", "Automatique", "Automatique", "AAC", "Automatique", "128"}));
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+
+    const TestSupport::ProbeInfo made =
+        convertTheRow(w, out, QStringLiteral("Vacances d'été.MOV"), QStringLiteral("mov"));
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+    const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, QStringLiteral("mpeg4"));
+    EXPECT_EQ(video->width, 640);
+    EXPECT_EQ(video->height, 480);
+    const TestSupport::StreamInfo *audio = made.first(QStringLiteral("audio"));
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->codec, QStringLiteral("aac"));
+}
+
+// The H.264 page shows its own container while it is shown; the batch page
+// gets its own back, and converts into it. A container chosen on the H.264
+// page stays.
+TEST_F(PanelTest, TheH264PageLeavesTheBatchContainerAsItFoundIt) {
+    const QString out = addHolidayRow(rows());
+    choose(w->Codec_video, QStringLiteral("Apple ProRes"));
+    ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+    auto shell = [&out](const char *name) { return Framework::ShellPath(out + QLatin1Char('/') + QString::fromUtf8(name)); };
+
+    w->TabPanel1->setCurrentIndex(6); // "AVC H.264"
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MP4"));
+    EXPECT_EQ(rows()->DestinationPath(0), shell("Vacances d'été.MP4"));
+    w->TabPanel1->setCurrentIndex(5); // "Options"
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+    w->TabPanel1->setCurrentIndex(0);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MOV"));
+
+    const TestSupport::ProbeInfo made =
+        convertTheRow(w, out, QStringLiteral("Vacances d'été.MOV"), QStringLiteral("mov"));
+    const TestSupport::StreamInfo *video = made.first(QStringLiteral("video"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->codec, QStringLiteral("prores"));
+
+    w->TabPanel1->setCurrentIndex(6);
+    choose(w->Extension, QStringLiteral("MKV"));
+    w->TabPanel1->setCurrentIndex(0);
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+    EXPECT_EQ(rows()->DestinationPath(0), shell("Vacances d'été.MKV"));
 }

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/vantrelo.h"
 #include "app/window1.h"
+#include "framework/quitsignals.h"
 #include "support/temphome.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,8 @@ protected:
         TempHomeTest::SetUp();
         // Tests close windows themselves; that must not end a later event loop.
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // An earlier test's closed main window asked the program to quit.
+        Framework::ForgetQuitRequest();
         Module1::_InitModuleValues();
         Startup::_NewAppInstance();
         Startup::_ApplicationAddMenuHandlers();
