@@ -7,6 +7,8 @@
 #include "medialist/import.h"
 #include "medialist/joblistview.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
@@ -16,6 +18,22 @@ namespace Module1 {
 
 ImportRun::ImportRun(Window1 *window) : QObject(window), m_window(window) {
     setObjectName(QStringLiteral("ImportRun"));
+    // Closing the window ends the import after the file under way; quitting
+    // waits for that file, so no worker outlives the application.
+    window->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_stop = true;
+        if (m_worker)
+            m_worker->wait();
+    });
+}
+
+bool ImportRun::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window && event->type() == QEvent::Close && m_running) {
+        trace(QStringLiteral("Fenêtre fermée : import arrêté"));
+        m_stop = true;
+    }
+    return false;
 }
 
 ImportRun::~ImportRun() {

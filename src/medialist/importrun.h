@@ -34,6 +34,9 @@ public:
 signals:
     void ended();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit ImportRun(Window1 *window);
     static ImportRun *of(Window1 *window);

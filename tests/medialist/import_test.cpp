@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -559,11 +560,15 @@ TEST_F(ImportTest, AnImportStoppedMidwayKeepsWholeRows) {
     }
     EXPECT_TRUE(w->ProgressDVD->isHidden());
 
-    // A new import may start, and the window may go while it runs.
+    // Closing the window mid-import ends the application: the worker stops
+    // after its file and nothing is added to a window that goes.
     ASSERT_TRUE(Module1::ImportRun::Start(files));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows->ListCount() > made; }, 60000));
+    QPointer<Window1> alive(w);
     w->close();
-    delete w;
     w = nullptr;
+    rows = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !Module1::ImportRun::Running(); }, 60000));
+    delete alive.data();
     EXPECT_EQ(Window1::current(), nullptr);
 }
