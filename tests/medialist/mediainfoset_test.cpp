@@ -58,9 +58,10 @@ ClipSpec spec(const char *container, int audio, bool subtitle = false) {
 } // namespace
 
 TEST_F(MediainfoSetTest, OneRunAnswersAsTheSeparateRunsDo) {
+    // Small: mediainfo reads far into a transport stream, whatever its size.
     ClipSpec mts = spec("m2ts", 2);
-    mts.width = 1280;
-    mts.height = 720;
+    mts.width = 640;
+    mts.height = 360;
     mts.interlaced = true;
     ClipSpec dv = spec("avi", 1);
     dv.videoCodec = QStringLiteral("dvvideo");
