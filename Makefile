@@ -9,7 +9,7 @@ SAN_BUILD ?= build-sanitize
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=0:detect_stack_use_after_return=1 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build run test test-sanitize clean
+.PHONY: all deps configure build program run test test-sanitize clean
 
 all: build
 
@@ -19,10 +19,16 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_BUILD_TYPE)
 
+# Everything, test programs included.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the program needs: the executable, the ffmpeg adapter, the
+# tsMuxeR stand-in, its pictures and profile.xml.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target program
+
+run: program
 	./$(BUILD)/bin/Vantrelo
 
 test: build

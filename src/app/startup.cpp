@@ -6,6 +6,7 @@
 #include "app/window1.h"
 #include "core/filetypes.h"
 #include "core/trace.h"
+#include "engine/outputjournal.h"
 #include "framework/quitsignals.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ void _QuitOnSignals() {
 }
 
 void _Startup() {
+    // A previous session that died in the middle of a run left older files
+    // hidden: they come back before anything else is written.
+    Module1::OutputJournal::RecoverAbandoned();
     _InitFileTypes();
     _NewAppInstance();
     _ApplicationAddMenuHandlers();

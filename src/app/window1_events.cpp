@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
@@ -215,7 +216,12 @@ void Window1::bindHandlers() {
     lostFocus(x264_dimension_h, &Window1::x264_dimension_h_LostFocus);
     change(x264_mode, &Window1::x264_mode_Change);
     change(x264_device, &Window1::x264_device_Change);
-    keyDown(x264_VideoBitrate->lineEdit(), &Window1::x264_VideoBitrate_KeyDown);
+    // An editable combo box takes the keys itself and hands them to its line
+    // edit directly: the filter sits on the box. The validator turns away
+    // what arrives without a key (a paste, a drop).
+    keyDown(x264_VideoBitrate, &Window1::x264_VideoBitrate_KeyDown);
+    x264_VideoBitrate->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), x264_VideoBitrate));
     valueChanged(x264_modeQP, &Window1::x264_modeQP_ValueChanged);
     connect(x264_VideoBitrate_lbl, &LinkLabel::SingleClick, this,
             &Window1::x264_VideoBitrate_lbl_SingleClick);

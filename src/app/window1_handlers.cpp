@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QSlider>
 
-void Window1::BevelButton10_Action() {}
 void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() { Module1::PresetSimulation(*this); }
 void Window1::BevelButton13_Action() {}
@@ -26,8 +25,6 @@ void Window1::Btn_Copy_Action() {
     Module1::RemuxToMpeg(*this);
 }
 void Window1::Timer1_Action() {}
-void Window1::PopupMenu3_Open() {}
-void Window1::PopupMenu6_Open() {}
 // The exporter's settings text arrives here later; opening leaves it empty.
 void Window1::StaticText44_Open() {}
 void Window1::video_width_LostFocus() {}

@@ -40,14 +40,16 @@ void ResetPrefsWarning() {
 
 static void reportDamagedFile(const QString &key, const QString &why) {
     trace(QStringLiteral("Open_Prefs(") + key + QStringLiteral(") :: fichier de préférences illisible : ") + why);
-    // One box per run is enough to tell the user where the file lies; a
-    // worker thread cannot show one at all.
+    // One box per run is enough to tell the user which file is damaged and
+    // that the defaults stand in for it; a worker thread cannot show one at all.
     const QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return;
     if (g_warned.exchange(true))
         return;
-    Framework::MsgBox(Framework::ShellPath(Framework::SpecialFolder::Preferences()));
+    Framework::MsgBox(QStringLiteral("Le fichier de préférences « ") + PrefsPath() +
+                      QStringLiteral(" » est illisible (") + why +
+                      QStringLiteral(") : les réglages par défaut sont utilisés jusqu'au prochain enregistrement des préférences."));
 }
 
 QString Open_Prefs(const QString &key) {

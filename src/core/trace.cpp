@@ -28,6 +28,7 @@ struct TraceFile {
     QByteArray path;
     dev_t device = 0;
     ino_t inode = 0;
+    int openError = 0;
 
     ~TraceFile() {
         if (fd >= 0)
@@ -46,6 +47,7 @@ struct TraceFile {
         path = wanted;
         QDir().mkpath(QFileInfo(QFile::decodeName(wanted)).absolutePath());
         fd = ::open(wanted.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        openError = fd < 0 ? errno : 0;
         struct stat st {};
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
             device = st.st_dev;
@@ -65,6 +67,18 @@ QString tracePathOnly() {
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/Vantrelo/vantrelodbg.txt");
+}
+
+// Why the last entry could not be written; empty once one was. A loss is
+// said once, until an entry is written again. Guarded by the file's mutex.
+QString g_lost;
+bool g_lossSaid = false;
+
+void lose(const QByteArray &path, int error) {
+    g_lost = qt_error_string(error);
+    if (!g_lossSaid)
+        qWarning("Vantrelo : le journal %s ne peut pas être écrit (%s)", path.constData(), qUtf8Printable(g_lost));
+    g_lossSaid = true;
 }
 
 } // namespace
@@ -87,19 +101,34 @@ void trace(const QString &message) {
     QMutexLocker lock(&file.mutex);
     if (!file.stillCurrent(path))
         file.reopen(path);
-    if (file.fd < 0)
+    if (file.fd < 0) {
+        lose(path, file.openError);
         return;
+    }
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(file.fd, data, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            // A full disk: the rest of the entry is lost, and said so.
+            lose(path, n < 0 ? errno : ENOSPC);
             return;
+        }
         data += n;
         left -= n;
     }
+    g_lost.clear();
+    g_lossSaid = false;
+}
+
+QString TraceReference() {
+    QMutexLocker lock(&traceFile().mutex);
+    if (g_lost.isEmpty())
+        return QStringLiteral("Le détail est dans le journal (") + QFileInfo(TracePath()).fileName() + QStringLiteral(").");
+    return QStringLiteral("Le journal ") + TracePath() + QStringLiteral(" n'a pas pu être écrit (") + g_lost +
+           QStringLiteral(") : le détail n'est pas conservé.");
 }
 
 } // namespace Module1

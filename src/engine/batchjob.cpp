@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/trace.h"
+#include "engine/failurecause.h"
 #include "engine/resultcheck.h"
 #include "framework/quitsignals.h"
 #include "framework/quoting.h"
@@ -120,7 +121,9 @@ QString RunFailure(const RunOutcome &run, const QString &output, const QString &
             return tool + QStringLiteral(" est introuvable");
         if (run.exitCode < 0)
             return tool + QStringLiteral(" n'a pas pu s'exécuter jusqu'au bout");
-        return tool + QStringLiteral(" a échoué (code %1)").arg(run.exitCode);
+        const QString cause = FailureCause(run, output);
+        return tool + QStringLiteral(" a échoué (") + (cause.isEmpty() ? QString() : cause + QStringLiteral(", ")) +
+               QStringLiteral("code %1)").arg(run.exitCode);
     }
     const QFileInfo info(output);
     if (!info.isFile())
@@ -207,8 +210,7 @@ QString BatchJob::Summary() const {
     if (!quit.isEmpty())
         text += QStringLiteral("\n\nArrêté ou non commencé à la fermeture du programme :\n") + quit.join(QLatin1Char('\n'));
     if (Overall() != RowJob::Outcome::Done)
-        text += QStringLiteral("\n\nLe détail est dans le journal (") + QFileInfo(TracePath()).fileName() +
-                QStringLiteral(").");
+        text += QStringLiteral("\n\n") + TraceReference();
     return text;
 }
 

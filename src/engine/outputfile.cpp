@@ -1,6 +1,7 @@
 #include "engine/outputfile.h"
 
 #include "core/trace.h"
+#include "engine/outputjournal.h"
 #include "framework/specialfolders.h"
 
 #include <QDir>
@@ -123,15 +124,20 @@ QString NewPassLogPrefix() {
 
 OutputGuard::OutputGuard(QString path) : m_path(std::move(path)) {
     const QFileInfo info(m_path);
-    if (!info.exists() && !info.isSymLink())
+    if (!info.exists() && !info.isSymLink()) {
+        m_entry = OutputJournal::Add(m_path, QString());
         return;
+    }
     if (info.isDir()) {
         m_ready = false;
         return;
     }
     m_aside = TemporaryNameBeside(m_path, QStringLiteral("ancien"));
+    // In the journal before the move, so that no moment leaves it hidden unrecorded.
+    m_entry = OutputJournal::Add(m_path, m_aside);
     if (!renameOver(m_path, m_aside)) {
         trace(QStringLiteral("OutputGuard :: impossible de mettre de côté ") + m_path);
+        OutputJournal::Remove(m_entry);
         m_aside.clear();
         m_ready = false;
     }
@@ -146,6 +152,9 @@ void OutputGuard::Commit() {
     if (m_decided)
         return;
     m_decided = true;
+    // Out of the journal first: a program dying in between leaves a hidden
+    // older file, never a complete new one taken for incomplete.
+    OutputJournal::Remove(m_entry);
     if (!m_aside.isEmpty())
         QFile::remove(m_aside);
 }
@@ -159,6 +168,7 @@ void OutputGuard::Discard() {
     QFile::remove(m_path);
     if (!m_aside.isEmpty() && !renameOver(m_aside, m_path))
         trace(QStringLiteral("OutputGuard :: impossible de remettre ") + m_aside + QStringLiteral(" -> ") + m_path);
+    OutputJournal::Remove(m_entry);
 }
 
 QStringList PassLogFiles(const QString &prefix) {

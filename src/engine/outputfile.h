@@ -34,7 +34,9 @@ private:
 // A file about to be written. An older file of that name is moved aside (in
 // its folder, under a hidden name) until the new one is complete: Commit()
 // then deletes it; Discard() deletes the partial new file and puts the older
-// one back. Destroyed undecided, it discards.
+// one back. Destroyed undecided, it discards. Until then the write is in the
+// output journal (engine/outputjournal.h), so that the next start undoes it
+// should the program die first.
 class OutputGuard {
 public:
     explicit OutputGuard(QString path);
@@ -52,6 +54,7 @@ private:
     QString m_aside;
     bool m_ready = true;
     bool m_decided = false;
+    int m_entry = 0;  // in the output journal
 };
 
 // The file an ffmpeg argument text writes (a preset writes its own

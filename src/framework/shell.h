@@ -10,6 +10,15 @@
 
 namespace Framework {
 
+// "<process id>:<start time>" of this program, given to every run as
+// VANTRELO_OWNER: the ffmpeg adapter and tsMuxeR end their work when the
+// program that asked for it is gone.
+QString OwnerMark();
+// The start time of a running process in clock ticks (field 22 of its /proc
+// stat), which tells it from a later process given the same number; empty
+// when none runs under that number.
+QString ProcessStartTime(qint64 pid);
+
 class Shell : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +60,11 @@ public:
 
     // One-shot helper: runs and returns the output; code receives the exit code.
     static QString Run(const QString &commandLine, int *code = nullptr, int limitMs = kDefaultLimitMs);
+
+    // The environment the tools run in: the given one, with a UTF-8 character
+    // set (C.UTF-8) when its locale has none. Paths reach the tools as UTF-8
+    // bytes, and a tool under LANG=C or POSIX cannot read accented ones.
+    static QProcessEnvironment ToolEnvironment(const QProcessEnvironment &base);
 
 signals:
     void finished(int exitCode);

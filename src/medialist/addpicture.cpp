@@ -64,6 +64,11 @@ QString summaryOf(const QString &posixPath, const QString &shellPath, const RowP
     return JoinMediaSummary(general, video, audio, tail);
 }
 
+MadeRow &refused(MadeRow &made) {
+    trace(QStringLiteral("add_picture() :: refusé : ") + made.refusal);
+    return made;
+}
+
 } // namespace
 
 const QStringList &ImportQueries() {
@@ -127,9 +132,15 @@ MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
     const QString picture =
         QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("image-") + guid + QStringLiteral(".jpg"));
 
+    MadeRow made;
+    // Quick imports open no movie: the size is probed on its own, before
+    // anything else is asked of a file that is refused.
+    made.refusal = quick ? QtKit::PictureSizeRefusal(posixPath) : QString();
+    if (!made.refusal.isEmpty())
+        return refused(made);
+
     // One mediainfo run answers every query of the row, and the naming of
     // its output after it: each query below reads its answer ("déjà lu").
-    MadeRow made;
     KnownMediainfo known;
     const QHash<QString, QString> answers = get_mediainfo_set(posixPath, ImportQueries());
     for (const QString &templ : ImportQueries()) {
@@ -153,6 +164,9 @@ MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
         thumbnail = CrossedBox(ThumbnailWidth(ratio));
     } else {
         QtKit::Movie movie(posixPath);
+        made.refusal = movie.sizeRefusal();
+        if (!made.refusal.isEmpty())
+            return refused(made);
         made.opensAsMovie = movie.isValid();
         if (made.opensAsMovie)
             upright = movie.size();
@@ -196,8 +210,15 @@ MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
     return made;
 }
 
-int add_picture(FileListModel *list, const QString &shellPath, const std::function<void(FileListRow &)> &complete) {
-    return AddMadeRow(list, shellPath, MakeRow(shellPath), complete);
+int add_picture(FileListModel *list, const QString &shellPath, const std::function<void(FileListRow &)> &complete,
+                QString *refused) {
+    MadeRow made = MakeRow(shellPath);
+    if (!made.refusal.isEmpty()) {
+        if (refused)
+            *refused = made.refusal;
+        return list->ListCount();
+    }
+    return AddMadeRow(list, shellPath, std::move(made), complete);
 }
 
 int AddMadeRow(FileListModel *list, const QString &shellPath, MadeRow made,

@@ -22,6 +22,9 @@ struct MadeRow {
     // Answers of narrower mediainfo queries that the summary already holds
     // (template, answer), so that naming the output asks nothing twice.
     QList<QPair<QString, QString>> knownAnswers;
+    // Not empty: the file is refused (its pictures are too big to show), in
+    // French; nothing else was made.
+    QString refusal;
 };
 
 // How a row is probed, read on the GUI thread when the import starts: the
@@ -34,17 +37,20 @@ RowProbe RowProbeNow();
 
 // Probes the file at a shell path and builds its row (source and destination
 // left empty). Appends nothing: a probe that fails leaves no half-built row.
+// Pictures of more than 8192 pixels on a side are refused from their probed
+// size, before anything decodes one (a thumbnail of one takes seconds).
 // The second form touches no widget and no key state, so it runs on a worker.
 MadeRow MakeRow(const QString &shellPath);
 MadeRow MakeRow(const QString &shellPath, const RowProbe &probe);
 
 // Makes the row of a file and appends it to the list, complete: `complete`
 // fills what the caller adds (the paths) before the row is shown. Then the
-// row's preview material is made. Returns the number of rows.
+// row's preview material is made. Returns the number of rows. A refused file
+// adds nothing: the reason goes to refused.
 int add_picture(FileListModel *list, const QString &shellPath,
-                const std::function<void(FileListRow &)> &complete = {});
+                const std::function<void(FileListRow &)> &complete = {}, QString *refused = nullptr);
 // The second half of add_picture, on the GUI thread, for a row made already
-// (on a worker).
+// (on a worker) and not refused.
 int AddMadeRow(FileListModel *list, const QString &shellPath, MadeRow made,
                const std::function<void(FileListRow &)> &complete = {});
 

@@ -53,6 +53,11 @@ QFileInfoList listing(const QString &folder) {
                                       QDir::Name);
 }
 
+// A recording's name: a Mac's "._" companion beside it is not one.
+bool isRecording(const QFileInfo &item, const QString &extension) {
+    return item.isFile() && !IsMacCompanion(item.fileName()) && MatchesCameraExtension(item.fileName(), extension);
+}
+
 } // namespace
 
 void SetVolumeSource(VolumeSource source) {
@@ -115,7 +120,7 @@ int getDeepFileCount(const QString &folder, const QString &extension) {
             continue;
         if (item.isDir())
             count += getDeepFileCount(item.absoluteFilePath(), extension);
-        else if (item.isFile() && MatchesCameraExtension(item.fileName(), extension))
+        else if (isRecording(item, extension))
             ++count;
     }
     return count;
@@ -133,7 +138,7 @@ void Find_files(const QString &folder, const QString &extension, QStringList &fo
             Find_files(item.absoluteFilePath(), extension, found);
             continue;
         }
-        if (!item.isFile() || !MatchesCameraExtension(item.fileName(), extension))
+        if (!isRecording(item, extension))
             continue;
         found << item.absoluteFilePath();
     }

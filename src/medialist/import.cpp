@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Module1 {
 
@@ -46,10 +49,28 @@ bool Importable(const QString &path, QString *why) {
         *why = QStringLiteral("fichier vide");
         return false;
     }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *why = errno == EACCES || errno == EPERM ? QStringLiteral("illisible (permission refusée)") : QStringLiteral("illisible");
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 
 namespace {
+
+// The open reports' list of files passed over (GUI thread only).
+struct Skipped {
+    int depth = 0;
+    bool silent = false;
+    QList<QPair<QString, QString>> files;
+};
+
+Skipped &skipped() {
+    static Skipped s;
+    return s;
+}
 
 // The destination of a new row, from the window's settings at this moment:
 // the output folder (or the source's own), and the name the mask gives.
@@ -78,7 +99,17 @@ void RepaintImport() {
         w->ProgressDVD->repaint();
 }
 
+void PassOver(const QString &path, const QString &why) {
+    trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+    if (skipped().depth > 0)
+        skipped().files.append({QFileInfo(path).fileName(), why});
+}
+
 void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, MadeRow made) {
+    if (!made.refusal.isEmpty()) {
+        PassOver(plain, made.refusal);
+        return;
+    }
     AddMadeRow(w->ListBox1->Rows(), shellPath, std::move(made), [&](FileListRow &row) {
         trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
         row.SourcePath = shellPath;
@@ -89,7 +120,7 @@ void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, 
 void Import_videofile(const QString &path) {
     QString why;
     if (!Importable(path, &why)) {
-        trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+        PassOver(path, why);
         return;
     }
     Window1 *w = Window1::instance();
@@ -99,7 +130,43 @@ void Import_videofile(const QString &path) {
     RepaintImport();
 }
 
+ImportReport::ImportReport() {
+    ++skipped().depth;
+}
+
+void ImportReport::Silence() {
+    m_silent = true;
+}
+
+ImportReport::~ImportReport() {
+    // A silenced report silences the outer ones: their window is going.
+    skipped().silent = skipped().silent || m_silent;
+    if (--skipped().depth > 0)
+        return;
+    const QString message = skipped().silent ? QString() : Message(skipped().files);
+    skipped().files.clear();
+    skipped().silent = false;
+    if (!message.isEmpty())
+        Framework::MsgBox(message, Window1::current());
+}
+
+QString ImportReport::Message(const QList<QPair<QString, QString>> &files) {
+    if (files.isEmpty())
+        return QString();
+    QString text = files.size() == 1 ? QStringLiteral("Ce fichier n'a pas été importé :")
+                                     : QStringLiteral("Ces %1 fichiers n'ont pas été importés :").arg(files.size());
+    for (const auto &[name, why] : files)
+        text += QStringLiteral("\n« ") + name + QStringLiteral(" » : ") + why;
+    return text;
+}
+
+bool IsMacCompanion(const QString &name) {
+    return name.startsWith(QStringLiteral("._"));
+}
+
 bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupText) {
+    if (IsMacCompanion(name))
+        return false;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     // A name without an extension is no video file, whatever the text holds.

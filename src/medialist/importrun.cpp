@@ -32,6 +32,9 @@ bool ImportRun::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_window && event->type() == QEvent::Close && m_running) {
         trace(QStringLiteral("Fenêtre fermée : import arrêté"));
         m_stop = true;
+        // No message outlives the window it would speak of.
+        if (m_report)
+            m_report->Silence();
     }
     return false;
 }
@@ -44,6 +47,8 @@ ImportRun::~ImportRun() {
         m_worker->wait();
         delete m_worker;
     }
+    if (m_report)
+        m_report->Silence();
 }
 
 ImportRun *ImportRun::of(Window1 *window) {
@@ -94,6 +99,7 @@ void ImportRun::run(const QStringList &files) {
     }
     m_running = true;
     m_stop = false;
+    m_report = std::make_unique<ImportReport>();
     QProgressBar *progress = m_window->ProgressDVD;
     progress->setMaximum(static_cast<int>(files.size()));
     progress->setValue(0);
@@ -110,14 +116,18 @@ void ImportRun::run(const QStringList &files) {
             const QString shellPath = Framework::ShellPath(plain);
             if (Importable(plain, &why))
                 made = MakeRow(shellPath, probe);
-            else
-                trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + file);
-            // Rows join the list in the files' order, on the GUI thread.
+            // Rows join the list in the files' order, on the GUI thread, and
+            // the files passed over join the report there (a refused row is
+            // passed over by AddImportedRow).
             QMetaObject::invokeMethod(
                 this,
-                [this, plain, shellPath, made = std::move(made)]() mutable {
-                    if (made && !m_stop)
-                        AddImportedRow(m_window, plain, shellPath, std::move(*made));
+                [this, file, why, plain, shellPath, made = std::move(made)]() mutable {
+                    if (!m_stop) {
+                        if (made)
+                            AddImportedRow(m_window, plain, shellPath, std::move(*made));
+                        else
+                            PassOver(file, why);
+                    }
                     m_window->ProgressDVD->setValue(m_window->ProgressDVD->value() + 1);
                     RepaintImport();
                 },
@@ -132,6 +142,9 @@ void ImportRun::finish() {
     m_running = false;
     m_window->ProgressDVD->setVisible(false);
     trace(QStringLiteral("Import terminé"));
+    // Its message, once every row is in; ended comes after it is answered.
+    std::unique_ptr<ImportReport> report = std::move(m_report);
+    report.reset();
     emit ended();
 }
 

@@ -3,16 +3,20 @@
 // probed one after the other on a worker thread, and each row joins the list
 // on the GUI thread as soon as it is made, in the files' order, with the
 // progress bar stepping. One import runs at a time; closing the main window
-// stops it after the file under way (the rows made stay).
+// stops it after the file under way (the rows made stay). The files it
+// passes over are named in one message when it ends.
 
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 class Window1;
 
 namespace Module1 {
+
+class ImportReport;
 
 class ImportRun : public QObject {
     Q_OBJECT
@@ -46,6 +50,8 @@ private:
     Window1 *m_window;
     QThread *m_worker = nullptr;
     std::atomic<bool> m_stop{false};
+    // Gathers the files passed over until the last row is in.
+    std::unique_ptr<ImportReport> m_report;
     bool m_running = false;
 };
 

@@ -5,6 +5,11 @@
 #include "medialist/joblistview.h"
 #include "qtkit/movieplayer.h"
 #include "preview/preview.h"
+#include "core/helpers.h"
+#include "framework/quoting.h"
+#include "framework/seams.h"
+#include "medialist/filelistmodel.h"
+#include "qtkit/movie.h"
 
 namespace Module1 {
 
@@ -18,11 +23,27 @@ void putAwayMainMovie() {
         w->MoviePlayer1->setMovie(nullptr);
     }
 }
+
+// Pictures too big to show are refused from their probed size, before the
+// window decodes one (seconds each, and a blank picture in the end): true
+// when the user was told.
+bool refusedForSize(JobListView *list) {
+    const QString source = list->Rows()->SourcePath(list->ListIndex());
+    const QString why = QtKit::PictureSizeRefusal(Framework::FromShellPath(source));
+    if (why.isEmpty())
+        return false;
+    Framework::MsgBox(QStringLiteral("« ") + sans_chemin(source) + QStringLiteral(" » ne peut pas être affiché : ") + why +
+                          QLatin1Char('.'),
+                      list->window());
+    return true;
+}
 } // namespace
 
 bool ShowPreviewWindow(JobListView *list) {
     if (!list || list->ListIndex() < 0)
         return false;
+    if (refusedForSize(list))
+        return true;
     putAwayMainMovie();
     preview window(list, list->window());
     // Escape while the window made its first clip: the user left it.
@@ -34,6 +55,8 @@ bool ShowPreviewWindow(JobListView *list) {
 bool ShowCutWindow(JobListView *list) {
     if (!list || list->ListIndex() < 0)
         return false;
+    if (refusedForSize(list))
+        return true;
     putAwayMainMovie();
     Cutwnd window(list->window());
     window.Constructor(list);

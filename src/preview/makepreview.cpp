@@ -55,6 +55,18 @@ QList<double> stillPositions(int type) {
 
 } // namespace
 
+namespace {
+
+// A preview stands in for a source the movie layer may refuse for its size:
+// no side beyond what the layer opens, whatever the kind of preview.
+QString fitFilter() {
+    return QStringLiteral("-vf \"scale='min(iw,%1)':'min(ih,%1)':force_original_aspect_ratio=decrease:"
+                          "force_divisible_by=2\"")
+        .arg(QtKit::detail::kMaxSide);
+}
+
+} // namespace
+
 PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &sourcePath,
                                     const QString &rowFolder, const QString &guid,
                                     qint64 durationSeconds, int type, int quality) {
@@ -70,27 +82,23 @@ PreviewCommands PreviewCommandLines(const QString &ffmpeg, const QString &source
                 seek = std::min(seek, durationSeconds - 1);
             c.stills << PreviewStillCommand(ffmpeg, sourcePath, QString::number(seek), PreviewStillPath(rowFolder, k + 1));
         }
-        c.movie = PreviewStillsMovieCommand(ffmpeg, rowFolder, QString(), movie);
+        c.movie = PreviewStillsMovieCommand(ffmpeg, rowFolder, fitFilter(), movie);
         return c;
     }
     // Clips and the whole source are encoded alike; only the length differs.
-    const auto encode = [&](const QString &filter) {
+    const auto encode = [&] {
         return QStringLiteral(" -y -i ") + Quote(sourcePath) +
-               QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt + filter +
+               QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1") + kPixFmt + QLatin1Char(' ') +
+               fitFilter() +
                QStringLiteral(" -c:a pcm_s16le -x264opts crf=") + QString::number(quality) + QLatin1Char(' ') +
                Quote(movie);
     };
     if (const int n = clipSeconds(type); n > 0) {
         // An unknown duration (0) keeps the whole length asked for.
         const qint64 length = durationSeconds > 0 ? std::min<qint64>(n, durationSeconds) : n;
-        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + encode(QString());
+        c.movie = ffmpeg + QStringLiteral(" -t ") + QString::number(length) + encode();
     } else if (type == WholeFile) {
-        // It stands in for a source the movie layer may refuse for its size:
-        // no side beyond what the layer opens.
-        const QString side = QString::number(QtKit::detail::kMaxSide);
-        c.movie = ffmpeg + encode(QStringLiteral(" -vf \"scale='min(iw,%1)':'min(ih,%1)':"
-                                                 "force_original_aspect_ratio=decrease:force_divisible_by=2\"")
-                                      .arg(side));
+        c.movie = ffmpeg + encode();
     }
     return c;
 }

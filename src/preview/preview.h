@@ -131,7 +131,8 @@ public:
     void Slider1_ValueChanged();
     void frames_DoubleClick();
     void frames_ContextualMenuAction(int tag);
-    // The movie ratio of the fast preview movie on show; 0 without one.
+    // Width / height of the fast preview movie on show as it is seen (its
+    // pixel aspect applied); 0 without one.
     double MovieRatio() const;
 
 protected:

@@ -196,7 +196,8 @@ void preview::crop_ud_Step(QLineEdit *field, bool up) {
 }
 
 double preview::MovieRatio() const {
-    return Sequence && Sequence->isValid() ? Sequence->movie()->ratio() : 0.0;
+    // As the picture is seen: an anamorphic preview's stored width says nothing.
+    return Sequence && Sequence->isValid() ? Sequence->movie()->displayRatio() : 0.0;
 }
 
 QString preview::Maj_vf(bool vid) {

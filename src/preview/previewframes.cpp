@@ -28,6 +28,13 @@ QRect PreviewFrames::PictureArea(int w, int h, double ratio) {
     return QRect((w - b) / 2, 0, b, h);
 }
 
+double PreviewFrames::ShownRatio() const {
+    // The preview's own pixel aspect: the chain may have made the source's
+    // pixels square already, so the source's is no guide.
+    const QtKit::VideoPlay *sequence = m_owner->Sequence.get();
+    return sequence && sequence->isValid() ? sequence->movie()->displayRatio() : 0.0;
+}
+
 void PreviewFrames::paintEvent(QPaintEvent *) {
     QtKit::VideoPlay *sequence = m_owner->Sequence.get();
     if (!sequence)
@@ -40,10 +47,7 @@ void PreviewFrames::paintEvent(QPaintEvent *) {
         return;
     }
     const auto &movie = sequence->movie();
-    double ratio = movie->ratio() * m_owner->ifo.PixelAspect;
-    if (ratio == 0)
-        ratio = movie->ratio();
-    const QRect area = PictureArea(width(), height(), ratio);
+    const QRect area = PictureArea(width(), height(), ShownRatio());
     const QImage picture = movie->posterFrame();
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.drawImage(area, picture, picture.rect());

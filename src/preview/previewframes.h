@@ -16,6 +16,8 @@ public:
     static void ConstructContextualMenu(QMenu *menu);
     // Where the picture lies in a canvas of width w and height h for a ratio.
     static QRect PictureArea(int w, int h, double ratio);
+    // Width / height of the picture on show, as it is meant to be seen; 0 with none.
+    double ShownRatio() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -51,7 +51,13 @@ RefusedSizeWatch::~RefusedSizeWatch() {
     t_refusedSize = m_previous;
 }
 
+static thread_local QSize t_lastRefused;
+
+QSize lastRefusedSize() { return t_lastRefused; }
+void forgetRefusedSize() { t_lastRefused = QSize(); }
+
 QString tooBigReason(QSize size) {
+    t_lastRefused = size;
     return QStringLiteral("images de %1 × %2 pixels : plus de %3 pixels de côté")
         .arg(size.width()).arg(size.height()).arg(kMaxSide);
 }

@@ -25,8 +25,12 @@ namespace QtKit::detail {
 // hostile file's way of making a few bytes take gigabytes.
 inline constexpr int kMaxSide = 8192;
 
-// The French reason a picture size is refused.
+// The French reason a picture size is refused. The size is noted as the
+// last refused on this thread (lastRefusedSize), so that an opener can tell
+// that refusal from other failures.
 QString tooBigReason(QSize size);
+QSize lastRefusedSize();
+void forgetRefusedSize();
 
 // While it lives, catches the size of a picture that a decoder on this thread
 // refuses as too big (invalid while none is).

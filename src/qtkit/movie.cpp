@@ -51,6 +51,27 @@ static Track::Type trackType(AVMediaType type) {
     }
 }
 
+QString PictureSizeRefusal(const QString &path) {
+    std::shared_ptr<MediaFile> file = MediaFile::open(path);
+    if (!file)
+        return QString();
+    forgetRefusedSize();
+    QString why;
+    const std::unique_ptr<Demuxer> demuxer = Demuxer::open(std::move(file), &why);
+    if (!demuxer)
+        return lastRefusedSize().isValid() ? why : QString();
+    const AVFormatContext *format = demuxer->context();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *st = format->streams[i];
+        const AVCodecParameters *par = st->codecpar;
+        // A cover picture is no frame of the video.
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            (par->width > kMaxSide || par->height > kMaxSide))
+            return tooBigReason(QSize(par->width, par->height));
+    }
+    return QString();
+}
+
 Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     d->path = path;
     d->file = MediaFile::open(path);
@@ -61,8 +82,11 @@ Movie::Movie(const QString &path) : d(std::make_unique<Private>()) {
     QString why;
     VideoDecoder::Options options;
     options.lazyFirstFrame = true;
+    forgetRefusedSize();
     d->decoder = VideoDecoder::open(d->file, options, &why);
     if (!d->decoder) {
+        if (lastRefusedSize().isValid())
+            d->sizeRefusal = why;
         d->error = QStringLiteral("Ce fichier n'est pas une vidéo lisible (%1)").arg(why);
         d->file.reset();
         return;
@@ -115,6 +139,7 @@ std::shared_ptr<Movie> Movie::openAsMovie(const QString &path) {
 bool Movie::isValid() const { return d->valid(); }
 QString Movie::path() const { return d->path; }
 QString Movie::errorString() const { return d->error; }
+QString Movie::sizeRefusal() const { return d->sizeRefusal; }
 int Movie::width() const { return d->width; }
 int Movie::height() const { return d->height; }
 double Movie::ratio() const { return d->height == 0 ? 0.0 : double(d->width) / d->height; }

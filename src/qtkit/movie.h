@@ -22,6 +22,13 @@ struct Track {
     int index = 0;   // the stream's number in the file
 };
 
+// Why the video of a file is refused for its picture size (more than 8192
+// pixels on a side), in French; empty when it is not, or when the file is no
+// movie at all. The size is read from the container's header, or from a
+// probe whose decoders refuse such pictures before decoding them: quick, where
+// decoding one picture would take seconds and gigabytes.
+QString PictureSizeRefusal(const QString &path);
+
 class Movie {
 public:
     explicit Movie(const QString &path);
@@ -39,6 +46,9 @@ public:
     QString path() const;
     // Why the movie is not valid, in French (empty when it is).
     QString errorString() const;
+    // The reason, in French, when the movie was refused for the size of its
+    // pictures (more than 8192 pixels on a side); empty otherwise.
+    QString sizeRefusal() const;
 
     // Picture size as shown (a portrait phone video is taller than wide; at
     // most 8192 on a side, or the movie is not valid); ratio() is

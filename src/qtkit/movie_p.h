@@ -12,6 +12,7 @@ namespace QtKit {
 struct Movie::Private {
     QString path;
     QString error;
+    QString sizeRefusal;
     std::shared_ptr<detail::MediaFile> file;
     std::unique_ptr<detail::VideoDecoder> decoder; // GUI thread: posters and steps
     detail::FrameConverter converter;

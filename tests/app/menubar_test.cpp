@@ -1,6 +1,8 @@
 #include "support/appfixture.h"
 
 #include "medialist/joblistview.h"
+#include "qtkit/movieplayer.h"
+#include "support/clips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -268,8 +270,14 @@ TEST_F(MenuBarTest, BothQuitItemsQuitWithCodeZero) {
 
 TEST_F(MenuBarTest, EditAndCutAreNotHandledWithoutASelectedRow) {
     Window1 *w = openWindow();
+    // With no row, the movie in the main player stays where the user left it.
+    ASSERT_TRUE(w->MoviePlayer1->setMovieFile(TestSupport::makeClip()));
+    w->MoviePlayer1->setCurrentTime(w->MoviePlayer1->duration() / 2);
+    const qint64 position = w->MoviePlayer1->currentTime();
     EXPECT_FALSE(App()->_ParamètresEditer_Action());
     EXPECT_FALSE(App()->_ParamètresCouper_Action());
+    ASSERT_TRUE(w->MoviePlayer1->movie());
+    EXPECT_EQ(w->MoviePlayer1->currentTime(), position);
     FileListRow row;
     row.SourcePath = QStringLiteral("/films/a.mov");
     w->ListBox1->Rows()->AddRow(row);

@@ -137,7 +137,7 @@ std::vector<Stored> everyKey() {
         {"Premux", "Premux", QStringLiteral("True")},
         {"ResizeMethod", "ResizeMethod", QStringLiteral("3")},
         {"RemuxFPS", "PopupMenu2", QStringLiteral("4")},
-        {"Q_Codec", "PopupMenu3", QStringLiteral("-1")}, // no QuickTime codec listed yet
+        {"Q_Codec", "PopupMenu3", QStringLiteral("3")},
         {"Q_Quality", "Slider1", QStringLiteral("57")},
         {"Q_Prefs", "CheckBox2", QStringLiteral("True")},
         {"Q_Dimension", "PopupMenu8", QStringLiteral("3")},  // the audio popup
@@ -148,7 +148,7 @@ std::vector<Stored> everyKey() {
         {"Join_Height", "video_height", QStringLiteral("600")},
         {"Join_Size", "PopupMenu4", QStringLiteral("0")}, // "libre" keeps the width and height
         {"Join_Standard", "PopupMenu5", QStringLiteral("1")},
-        {"Join_Codec", "PopupMenu6", QStringLiteral("-1")},
+        {"Join_Codec", "PopupMenu6", QStringLiteral("12")},
         {"Join_Quality", "Slider2", QStringLiteral("33")},
         {"Join_Prefs", "CheckBox3", QStringLiteral("True")},
         {"Title_Quicktitle", "Quicktitle", QStringLiteral("  Mon titre & <b>  ")},
@@ -332,7 +332,7 @@ TEST_F(SettingsTest, OddValuesOpenWithoutHarm) {
     EXPECT_EQ(w->Title_size->value(), 1);
     EXPECT_EQ(w->Slider2->value(), 100);
     EXPECT_EQ(w->PopupMenu5->currentIndex(), -1);
-    EXPECT_EQ(w->PopupMenu6->currentIndex(), -1); // nothing listed: no row to take
+    EXPECT_EQ(w->PopupMenu6->currentIndex(), 0);
     EXPECT_EQ(w->x264_Preset->currentIndex(), 4);
     EXPECT_EQ(w->CustomButton1->buttoncolor, QColor(255, 12, 0));
     EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("1000"));

@@ -105,7 +105,13 @@ TEST_F(PrefsStore, ADamagedFileWarnsOncePerRunAndEveryReadIsTraced) {
     writeSetup("<Preferences><compresseur>1</compresseur>"); // cut short
     for (const char *key : {"compresseur", "Thread", "mediainfo"})
         EXPECT_EQ(Module1::Open_Prefs(QString::fromLatin1(key)), QString());
-    EXPECT_EQ(dialogs.messages, QStringList{Framework::ShellPath(Framework::SpecialFolder::Preferences())});
+    // It names the file and says what stands in for it.
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Le fichier de préférences « ") + Module1::PrefsPath() +
+                                               QStringLiteral(" » est illisible (")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(
+        QStringLiteral(") : les réglages par défaut sont utilisés jusqu'au prochain enregistrement des préférences.")));
     const QStringList traced = CoreTest::traceMessages(QStringLiteral("Open_Prefs("));
     ASSERT_EQ(traced.size(), 3);
     EXPECT_TRUE(traced[0].startsWith(QStringLiteral("Open_Prefs(compresseur) :: fichier de préférences illisible")));

@@ -209,3 +209,63 @@ TEST(Quoting, EscapesOnlyWhatStaysSpecialInDoubleQuotes) {
     EXPECT_EQ(QuoteForShell(QStringLiteral("a\"b$c`d\\e'f")), QStringLiteral("\"a\\\"b\\$c\\`d\\\\e'f\""));
     EXPECT_EQ(ShellPath(QStringLiteral("/Vidéos/mon film (1).mov")), QStringLiteral("/Vidéos/mon\\ film\\ \\(1\\).mov"));
 }
+
+// Tools always get a UTF-8 character set: the user's locale when it has one,
+// C.UTF-8 in place of the character set otherwise (LC_ALL itself when set,
+// as it overrides the rest).
+TEST(ShellLocale, ToolsGetAUtf8CharacterSet) {
+    struct Case {
+        const char *lcAll, *lcCtype, *lang;
+        const char *wantAll, *wantCtype;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "fr_FR.UTF-8", nullptr, nullptr},
+        {nullptr, nullptr, "de_DE.utf8", nullptr, nullptr},
+        {nullptr, nullptr, "C", nullptr, "C.UTF-8"},
+        {nullptr, nullptr, nullptr, nullptr, "C.UTF-8"},
+        {nullptr, nullptr, "fr_FR.ISO-8859-1", nullptr, "C.UTF-8"},
+        {"POSIX", nullptr, "fr_FR.UTF-8", "C.UTF-8", nullptr},
+        {"", "C", "fr_FR.UTF-8", nullptr, "C.UTF-8"},
+        {nullptr, "fr_FR.UTF-8", "C", nullptr, nullptr},
+        {"fr_FR.UTF-8", "C", "C", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment base;
+        base.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        if (c.lcAll)
+            base.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.lcAll));
+        if (c.lcCtype)
+            base.insert(QStringLiteral("LC_CTYPE"), QString::fromLatin1(c.lcCtype));
+        if (c.lang)
+            base.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        const QProcessEnvironment env = Shell::ToolEnvironment(base);
+        const auto value = [&](const char *name) { return env.value(QString::fromLatin1(name)); };
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcCtype ? c.lcCtype : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        EXPECT_EQ(value("LC_ALL"), QString::fromLatin1(c.wantAll ? c.wantAll : c.lcAll ? c.lcAll : ""));
+        EXPECT_EQ(value("LC_CTYPE"), QString::fromLatin1(c.wantCtype ? c.wantCtype : c.lcCtype ? c.lcCtype : ""));
+        EXPECT_EQ(value("LANG"), QString::fromLatin1(c.lang ? c.lang : ""));
+        EXPECT_EQ(value("PATH"), QStringLiteral("/usr/bin:/bin"));
+    }
+}
+
+// Under LANG=C a program started through the shell still sees UTF-8, and
+// mediainfo still reads a file whose name has accents.
+TEST_F(ShellTest, ToolsUnderACLocaleReadAccentedNames) {
+    TestSupport::ScopedEnv all("LC_ALL", nullptr);
+    TestSupport::ScopedEnv ctype("LC_CTYPE", nullptr);
+    TestSupport::ScopedEnv lang("LANG", "C");
+    EXPECT_EQ(Shell::Run(QStringLiteral("locale charmap")).trimmed(), QStringLiteral("UTF-8"));
+    TestSupport::ScopedEnv posix("LC_ALL", "POSIX");
+    EXPECT_EQ(Shell::Run(QStringLiteral("locale charmap")).trimmed(), QStringLiteral("UTF-8"));
+
+    const QString clip = TestSupport::makeClip({.duration = 1.0, .audioStreams = 0});
+    ASSERT_FALSE(clip.isEmpty());
+    const QString accented =
+        TestSupport::copyClipTo(clip, home().path(QStringLiteral("Vidéos/Été à Noël.mp4")));
+    int code = -1;
+    const QString out = Shell::Run(QStringLiteral("mediainfo --Inform=\"Video;%Width%x%Height%\" ") +
+                                       QuoteForShell(accented), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.trimmed(), QStringLiteral("320x240"));
+}

@@ -14,6 +14,8 @@
 #include "support/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
@@ -69,6 +71,18 @@ TEST_F(H264PanelTest, SizeAndBitrateFieldsTakeDigitsOnly) {
         EXPECT_FALSE(std::invoke(handler, w, QStringLiteral("7")));
         EXPECT_FALSE(std::invoke(handler, w, QString(QChar(8)))); // backspace
     }
+    // Keys typed into the bitrate box, and a paste, as the box receives them.
+    w->x264_VideoBitrate->setEditText(QString());
+    QTest::keyClicks(w->x264_VideoBitrate, QStringLiteral("1a5;0-0"));
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("1500"));
+    QTest::keyClick(w->x264_VideoBitrate, Qt::Key_Backspace);
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("150"));
+    QApplication::clipboard()->setText(QStringLiteral("2k"));
+    w->x264_VideoBitrate->lineEdit()->paste();
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("150"));
+    QApplication::clipboard()->setText(QStringLiteral("2"));
+    w->x264_VideoBitrate->lineEdit()->paste();
+    EXPECT_EQ(w->x264_VideoBitrate->currentText(), QStringLiteral("1502"));
     struct Case {
         const char *typed, *width, *height;
     };

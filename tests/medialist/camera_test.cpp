@@ -97,6 +97,24 @@ TEST_F(CameraTest, CardsGiveTheirRecordingsInTheirOrder) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// A card written on a Mac holds a "._" companion beside each recording (and
+// one for a folder): none of them is counted or becomes a row.
+TEST_F(CameraTest, MacCompanionFilesAreNoRecordings) {
+    const QString root = card(QStringLiteral("mac"), {QStringLiteral("DCIM/100MEDIA/IMG_0001.MOV"),
+                                                      QStringLiteral("PRIVATE/AVCHD/BDMV/STREAM/00000.MTS")});
+    for (const char *junk : {"DCIM/100MEDIA/._IMG_0001.MOV", "DCIM/._100MEDIA", "PRIVATE/AVCHD/BDMV/STREAM/._00000.MTS"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(junk));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x05'));
+    }
+    Module1::import_auto();
+    Module1::ImportRun::WaitForEnd();
+    EXPECT_EQ(imported(), QStringList({QStringLiteral("mac/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"),
+                                       QStringLiteral("mac/DCIM/100MEDIA/IMG_0001.MOV")}));
+    EXPECT_EQ(w->ProgressDVD->maximum(), 2);
+    EXPECT_EQ(w->ProgressDVD->value(), 2);
+}
+
 // A card with the folders but nothing to take: no row, no bar, no message.
 TEST_F(CameraTest, CardWithoutRecordingsAddsNothing) {
     card(QStringLiteral("vide"), {QStringLiteral("DCIM/100CANON/IMG_0001.JPG")});

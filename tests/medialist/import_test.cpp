@@ -4,6 +4,7 @@
 #include "support/appfixture.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/hostile.h"
 #include "support/importedrows.h"
 
 #include "core/prefs.h"
@@ -19,15 +20,20 @@
 #include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 #include "medialist/mediasummary.h"
+#include "medialist/rowwindows.h"
+#include "qtkit/movie.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -40,6 +46,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::ClipSpec;
 using TestSupport::makeClip;
@@ -63,6 +70,20 @@ protected:
     }
     Window1 *w = nullptr;
     FileListModel *rows = nullptr;
+};
+
+// Message boxes answered, the file dialog left to the real one, while it lives.
+struct RealFileDialog {
+    Framework::Script answers;
+    Framework::Script *previous = Framework::CurrentScript();
+    RealFileDialog() {
+        answers.msgBox = [](const QString &) {};
+        answers.ask = [](const QString &) { return QMessageBox::Cancel; };
+        Framework::SetScript(&answers);
+    }
+    ~RealFileDialog() { Framework::SetScript(previous); }
+    RealFileDialog(const RealFileDialog &) = delete;
+    RealFileDialog &operator=(const RealFileDialog &) = delete;
 };
 
 // What one kind of source gives its row.
@@ -157,6 +178,29 @@ TEST_F(ImportTest, SoundOnlyFileHasNoPictureSize) {
     EXPECT_NEAR(r.Info.DurationMs, 2000, 100);
 }
 
+// A 16:9 camcorder picture (720 x 576, pixels 64:45) in a file named with
+// accents, imported by a program started under LANG=C: mediainfo still reads
+// it, so the row keeps its pixel and display aspects.
+TEST_F(ImportTest, AccentedNameUnderACLocaleKeepsItsAspect) {
+    TestSupport::ScopedEnv all("LC_ALL", nullptr);
+    TestSupport::ScopedEnv ctype("LC_CTYPE", nullptr);
+    TestSupport::ScopedEnv lang("LANG", "C");
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.extraVideoFilter = QStringLiteral("setsar=64/45");
+    spec.name = QStringLiteral("camescope_169");
+    const QString clip = makeClip(spec);
+    const int index = TestSupport::importCopy(clip, folder(QStringLiteral("Vidéos")), QStringLiteral("Fête à Noël été.mp4"));
+    ASSERT_GE(index, 0);
+    const FileListRow &r = rows->Row(index);
+    EXPECT_EQ(r.Info.SourceWidth, 720);
+    EXPECT_NEAR(r.Info.PixelAspect, 64.0 / 45, 0.01);
+    EXPECT_NEAR(r.Info.DisplayAspect, 16.0 / 9, 0.01);
+}
+
 // Quick import: the crossed box, the placeholder and an all-zero record, but
 // the stream lists in full.
 TEST_F(ImportTest, QuickImportSkipsTheProbes) {
@@ -233,6 +277,12 @@ TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
     for (const char *name : {"e.vob", "a.MOV", "b.avi", "c.ts", "d.m2t", "noext", "sub/f.mov"}) {
         QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).absolutePath());
         TestSupport::copyClipTo(clip, folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    // The "._" companions a Mac leaves beside each file are no videos.
+    for (const char *junk : {"._a.MOV", "._b.avi"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(junk));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x05'));
     }
     struct Case {
         const char *popup;
@@ -347,15 +397,7 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
 // is imported.
 TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
     const QString clip = makeClip();
-    // Message boxes answered, the file dialog left to the real one.
-    Framework::Script answers;
-    answers.msgBox = [](const QString &) {};
-    answers.ask = [](const QString &) { return QMessageBox::Cancel; };
-    struct Installed {
-        Framework::Script *previous = Framework::CurrentScript();
-        explicit Installed(Framework::Script *s) { Framework::SetScript(s); }
-        ~Installed() { Framework::SetScript(previous); }
-    } installed(&answers);
+    const RealFileDialog real;
 
     const QString videos = home().path(QStringLiteral("Videos"));
     ASSERT_EQ(Framework::SpecialFolder::Movies(), videos);
@@ -401,6 +443,44 @@ TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
     }
 }
 
+// Several files chosen together in the real dialog, one holding double
+// quotes (the dialog writes the chosen names in its name field, each in
+// double quotes): each file still becomes its row.
+TEST_F(ImportTest, SeveralChosenFilesOneWithDoubleQuotes) {
+    const QString clip = makeClip();
+    const RealFileDialog real;
+    const QString videos = folder(QStringLiteral("Videos"));
+    const QStringList names = {QStringLiteral("a.mp4"), QStringLiteral("b \"entre\" c.mp4"), QStringLiteral("d.mp4")};
+    for (const QString &name : names)
+        TestSupport::copyClipTo(clip, videos + QLatin1Char('/') + name);
+    TestSupport::WhenModal([&](QWidget *shown) {
+        auto *dialog = qobject_cast<QFileDialog *>(shown);
+        if (!dialog)
+            return false;
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (!list || list->model()->rowCount(list->rootIndex()) < names.size())
+            return false; // the folder is still being read
+        // Chosen with the mouse: the list has the focus, the name field follows.
+        list->setFocus();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Importer") && b->isEnabled())
+                b->click();
+        if (dialog->isVisible())
+            dialog->reject();
+        return true;
+    });
+    Module1::import_file();
+    Module1::ImportRun::WaitForEnd();
+    QStringList got;
+    for (int i = 0; i < rows->ListCount(); ++i)
+        got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
+    got.sort();
+    EXPECT_EQ(got, names);
+}
+
 // Two folders and a file dropped: "Dossier" twice, one row, the window enabled again.
 TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     const QString clip = makeClip();
@@ -424,6 +504,43 @@ TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     QDropEvent webDrop(QPointF(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     w->Event_DropObject(&webDrop);
     EXPECT_EQ(rows->ListCount(), 1);
+}
+
+// A text file dropped with a clip: the drag is taken for the clip, and the
+// text file is passed over with a trace line instead of becoming a row.
+TEST_F(ImportTest, DropSkipsFilesOfNoAcceptedType) {
+    const QString clip = makeClip();
+    const QString notes = home().path(QStringLiteral("notes.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("à monter demain\n");
+    }
+    const QString named = TestSupport::copyClipTo(clip, home().path(QStringLiteral("clip.MP4.txt")));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(named)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    QCoreApplication::sendEvent(w, &drop);
+    Module1::ImportRun::WaitForEnd();
+    ASSERT_EQ(rows->ListCount(), 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QFile log(Module1::TracePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + notes)) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("non importé : ") + named));
+
+    // A drag of text files alone is refused at the door.
+    QMimeData onlyNotes;
+    onlyNotes.setUrls({QUrl::fromLocalFile(notes)});
+    QDragEnterEvent refused(QPoint(300, 300), Qt::CopyAction, &onlyNotes, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // Destination: the source's folder, or the typed folder with one "/" before the name.
@@ -571,4 +688,105 @@ TEST_F(ImportTest, AnImportStoppedMidwayKeepsWholeRows) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !Module1::ImportRun::Running(); }, 60000));
     delete alive.data();
     EXPECT_EQ(Window1::current(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// What an import passes over is named in one message at its end, with the
+// reason of each file; pictures too big to show are refused from their
+// probed size before anything decodes one, at import and in a row's windows.
+
+namespace {
+const QString kHugeReason = QStringLiteral("images de 16000 × 16000 pixels : plus de 8192 pixels de côté");
+} // namespace
+
+TEST_F(ImportTest, ADropNamesEveryFilePassedOverInOneMessage) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString clip = TestSupport::makeClip();
+    const QString empty = TestSupport::writeFile(dir + QStringLiteral("vide.mov"), QByteArray());
+    const QString locked = TestSupport::copyClipTo(clip, dir + QStringLiteral("privé.mp4"));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const QString huge = TestSupport::writeFile(dir + QStringLiteral("énorme.mov"), TestSupport::hugePng());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(empty), QUrl::fromLocalFile(clip), QUrl::fromLocalFile(locked), QUrl::fromLocalFile(huge),
+                  QUrl::fromLocalFile(dir + QStringLiteral("parti.mp4"))});
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    TestSupport::ScriptedDialogs dialogs;
+    w->Event_DropObject(&drop);
+    // Said once, when the import in the background has ended.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    Module1::ImportRun::WaitForEnd();
+    const bool root = ::geteuid() == 0;  // root reads any file
+    ASSERT_EQ(rows->ListCount(), root ? 2 : 1);
+    EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Ces %1 fichiers n'ont pas été importés :\n").arg(root ? 3 : 4) +
+                          QStringLiteral("« vide.mov » : fichier vide\n") +
+                          (root ? QString() : QStringLiteral("« privé.mp4 » : illisible (permission refusée)\n")) +
+                          QStringLiteral("« énorme.mov » : ") + kHugeReason + QStringLiteral("\n") +
+                          QStringLiteral("« parti.mp4 » : introuvable")});
+    EXPECT_TRUE(w->ListBox1->isEnabled());
+
+    // Nothing passed over: no message; one file: said so.
+    dialogs.messages.clear();
+    w->Event_DropObject(&drop);
+    Module1::ImportRun::WaitForEnd();
+    mime.setUrls({QUrl::fromLocalFile(clip)});
+    QDropEvent good(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    w->Event_DropObject(&good);
+    Module1::ImportRun::WaitForEnd();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// Quick opening probes no movie: the size is probed on its own.
+TEST_F(ImportTest, HugePicturesAreRefusedWithoutDecodingQuickOrNot) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString huge = TestSupport::writeFile(dir + QStringLiteral("énorme.mov"), TestSupport::hugePng());
+    for (const char *quick : {"False", "True"}) {
+        ASSERT_TRUE(Module1::Write_Prefs({{QStringLiteral("FastOpen"), QString::fromLatin1(quick)}}));
+        TestSupport::ScriptedDialogs dialogs;
+        QElapsedTimer timer;
+        timer.start();
+        {
+            Module1::ImportReport report;
+            Module1::Import_videofile(huge);
+        }
+        // Decoding it took seconds; its header takes milliseconds.
+        EXPECT_LT(timer.elapsed(), 3000) << quick;
+        EXPECT_EQ(rows->ListCount(), 0);
+        const QStringList said{QStringLiteral("Ce fichier n'a pas été importé :\n« énorme.mov » : ") + kHugeReason};
+        EXPECT_EQ(dialogs.messages, said);
+        // The same through an import in the background: refused on its worker,
+        // said once at its end.
+        dialogs.messages.clear();
+        timer.restart();
+        ASSERT_TRUE(Module1::ImportRun::Start({huge}));
+        Module1::ImportRun::WaitForEnd();
+        EXPECT_LT(timer.elapsed(), 3000) << quick;
+        EXPECT_EQ(rows->ListCount(), 0);
+        EXPECT_EQ(dialogs.messages, said);
+    }
+}
+
+// A row whose source became a huge picture after its import: its windows
+// refuse it at once, with the reason, instead of decoding it twice.
+TEST_F(ImportTest, TheRowWindowsRefuseAHugePictureWithTheReason) {
+    const QString dir = folder(QStringLiteral("refus/"));
+    const QString source = TestSupport::copyClipTo(TestSupport::makeClip(), dir + QStringLiteral("remplacé.mov"));
+    Module1::Import_videofile(source);
+    ASSERT_EQ(rows->ListCount(), 1);
+    TestSupport::writeFile(source, TestSupport::hugePng());
+    w->ListBox1->SetListIndex(0);
+    for (auto show : {&Module1::ShowPreviewWindow, &Module1::ShowCutWindow}) {
+        TestSupport::ScriptedDialogs dialogs;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(show(w->ListBox1));
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("« remplacé.mov » ne peut pas être affiché : ") + kHugeReason +
+                                                QLatin1Char('.')});
+    }
+    // Ordinary movies pass; the size is read from what the file says.
+    EXPECT_TRUE(QtKit::PictureSizeRefusal(TestSupport::makeClip()).isEmpty());
+    EXPECT_TRUE(QtKit::PictureSizeRefusal(dir + QStringLiteral("absent.mov")).isEmpty());
+    EXPECT_EQ(QtKit::PictureSizeRefusal(source), kHugeReason);
 }

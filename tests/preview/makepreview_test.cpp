@@ -11,6 +11,7 @@
 #include "framework/specialfolders.h"
 #include "preview/makepreview.h"
 #include "preview/previewfolder.h"
+#include "qtkit/movie.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,15 +56,17 @@ TEST(PreviewCommands, EachKindBuildsItsCommands) {
         return F + QStringLiteral(" -y  -ss %1 -i ").arg(seek) + qS + QStringLiteral(" -vframes 1 -f image2 -update 1 ") +
                Framework::QuoteForShell(P + QStringLiteral("/thumb00%1.jpeg").arg(k));
     };
+    // Every kind keeps within the sides the movie layer opens.
+    const QString fit = QStringLiteral("-vf \"scale='min(iw,8192)':'min(ih,8192)':force_original_aspect_ratio=decrease:"
+                                       "force_divisible_by=2\"");
     const QString assemble = F + QStringLiteral(" -y -i ") + Framework::QuoteForShell(P + QStringLiteral("/thumb%03d.jpeg")) +
                              QStringLiteral(" -c:v libx264 -preset ultrafast -profile:v main -level 3.1 -pix_fmt yuv420p "
-                                            "-an -x264opts crf=21 -f mov ") +
-                             O;
+                                            "-an -x264opts crf=21 ") +
+                             fit + QStringLiteral(" -f mov ") + O;
     auto clip = [&](int length) {
         return F + QStringLiteral(" -t %1 -y -i ").arg(length) + qS +
-               QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -c:a pcm_s16le "
-                              "-x264opts crf=28 ") +
-               O;
+               QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p ") + fit +
+               QStringLiteral(" -c:a pcm_s16le -x264opts crf=28 ") + O;
     };
     struct Case {
         int type;
@@ -82,13 +85,10 @@ TEST(PreviewCommands, EachKindBuildsItsCommands) {
         {7, 1000, {}, clip(90)},
         // An unknown duration keeps the length asked for.
         {4, 0, {}, clip(10)},
-        // The whole source, kept within the sides the movie layer opens.
         {8, 100, {},
          F + QStringLiteral(" -y -i ") + qS +
-             QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -vf "
-                            "\"scale='min(iw,8192)':'min(ih,8192)':force_original_aspect_ratio=decrease:"
-                            "force_divisible_by=2\" -c:a pcm_s16le -x264opts crf=28 ") +
-             O},
+             QStringLiteral(" -preset ultrafast -c:v libx264 -profile:v main -level 3.1 -pix_fmt yuv420p ") + fit +
+             QStringLiteral(" -c:a pcm_s16le -x264opts crf=28 ") + O},
         {9, 100, {}, QString()},
     };
     for (const Case &c : cases) {
@@ -137,6 +137,31 @@ TEST_F(PreviewTest, EachFamilyMakesAMovieThatOpens) {
         if (c.duration > 0)
             EXPECT_NEAR(info.duration, c.duration, 0.2);
         EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.jpeg")}, QDir::Files, QDir::Name), c.stills);
+    }
+}
+
+// A source wider than the movie layer opens (8320 pixels): the stills, a
+// clip and the whole file each give a preview scaled to fit, which opens.
+TEST_F(PreviewTest, ASourceWiderThanTheLayerOpensGivesAFittedPreview) {
+    ClipSpec spec;
+    spec.width = 8320;
+    spec.height = 128;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.name = QStringLiteral("panorama");
+    const QString source = TestSupport::makeClip(spec);
+    ASSERT_FALSE(source.isEmpty());
+    EXPECT_FALSE(QtKit::Movie::openAsMovie(source) && QtKit::Movie::openAsMovie(source)->isValid());
+    const QString guid = QStringLiteral("CCCCCCCC-2222-3333-4444-555555555555");
+    for (int type : {0, 3, 8}) {
+        SCOPED_TRACE(type);
+        setPrefs(type);
+        ASSERT_TRUE(Module1::Make_Preview(source, guid, 1));
+        const auto movie =
+            QtKit::Movie::openAsMovie(rowFolder(guid) + QLatin1Char('/') + guid + QStringLiteral(".mov"));
+        ASSERT_TRUE(movie && movie->isValid());
+        EXPECT_EQ(movie->width(), 8192);
+        EXPECT_EQ(movie->height(), 126);
     }
 }
 

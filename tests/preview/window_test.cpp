@@ -363,6 +363,65 @@ TEST_F(PreviewWindowTest, FiltersReachTheClipAndEscapeLeavesNoBrokenClip) {
     EXPECT_EQ(p.result(), QDialog::Rejected);
 }
 
+// An anamorphic HD source (1440 x 1080 shown 16:9): the presets size it from
+// what is seen, and the viewer shows each preview at 16:9 whether its pixels
+// are still wide (the preset's automatic width) or already square.
+TEST_F(PreviewWindowTest, AnAnamorphicSourceIsSizedAndShownAsItIsSeen) {
+    TestSupport::ClipSpec spec;
+    spec.width = 1440;
+    spec.height = 1080;
+    spec.duration = 1;
+    spec.audioStreams = 0;
+    spec.extraVideoFilter = QStringLiteral("setsar=4/3");
+    spec.name = QStringLiteral("hdv_169");
+    const int row = addRow(TestSupport::makeClip(spec));
+    ASSERT_NEAR(info(row).PixelAspect, 4.0 / 3, 0.01);
+    // The first row of the canvas that is not black: the top of the picture's border.
+    const auto pictureTop = [](PreviewFrames *frames) {
+        const QImage shot = frames->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            if (shot.pixelColor(shot.width() / 2, y) != QColor(Qt::black))
+                return y;
+        return -1;
+    };
+    for (int mode : {1, 5}) {
+        SCOPED_TRACE(mode);
+        Module1::mode_preview = mode;
+        preview p(w->ListBox1);
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_NEAR(p.frames->ShownRatio(), 16.0 / 9, 0.01);
+        p.Mode_size->setCurrentIndex(4);
+        p.Modele->setCurrentIndex(3);
+        EXPECT_EQ(p.width_tf->text(), QStringLiteral("1280"));
+        EXPECT_EQ(p.Height_TF->text(), QStringLiteral("720"));
+        p.frames_DoubleClick();
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_EQ(p.Sequence->movie()->height(), 720);
+        EXPECT_NEAR(p.frames->ShownRatio(), 16.0 / 9, 0.01);
+        EXPECT_EQ(p.width_tf->text(), QStringLiteral("1280"));
+
+        // The same size typed in mode "libre": a square-pixel 1280 x 720 preview.
+        p.Mode_size->setCurrentIndex(1);
+        p.width_tf->setText(QStringLiteral("1280"));
+        p.Height_TF->setText(QStringLiteral("720"));
+        p.frames_DoubleClick();
+        ASSERT_TRUE(p.Sequence);
+        EXPECT_EQ(p.Sequence->movie()->size(), QSize(1280, 720));
+        EXPECT_NEAR(p.frames->ShownRatio(), 16.0 / 9, 0.01);
+        // 570 wide at 16:9 is 321 high, centred in 348: the border starts near row 11.
+        p.frames->resize(570, 348);
+        const int top = pictureTop(p.frames);
+        EXPECT_GE(top, 8);
+        EXPECT_LE(top, 16);
+        // The aspect lock keeps 16:9 too.
+        p.AR_Lock->setChecked(true);
+        p.width_UD_Step(false);
+        EXPECT_EQ(p.width_tf->text(), QStringLiteral("1264"));
+        EXPECT_EQ(p.Height_TF->text(), QStringLiteral("704"));
+        p.reject();
+    }
+}
+
 TEST_F(PreviewWindowTest, HostileNamesAndPercentFoldersMakeTheirClip) {
     const QString folder = home().path(QStringLiteral("100%d $(x)"));
     QDir().mkpath(folder);

@@ -6,6 +6,7 @@
 #include "knownclips.h"
 #include "ffmpegframes.h"
 #include "qtkit/movie.h"
+#include "support/hostile.h"
 #include "support/temphome.h"
 
 #include <QCoreApplication>
@@ -124,32 +125,6 @@ TEST_F(HostileFiles, AListInDisguiseOpensNoOtherFile) {
 
 namespace {
 
-// A PNG whose header says 16000 x 16000 grey pixels, with the first rows of
-// its picture data: a few hundred bytes that would decode to 256 MB.
-QByteArray hugePng() {
-    auto crc = [](const QByteArray &bytes) {
-        quint32 c = 0xffffffffu;
-        for (const char b : bytes) {
-            c ^= quint8(b);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xffffffffu;
-    };
-    auto be32 = [](quint32 v) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(b, 4);
-    };
-    auto chunk = [&](const char *type, const QByteArray &data) {
-        const QByteArray body = QByteArray(type) + data;
-        return be32(quint32(data.size())) + body + be32(crc(body));
-    };
-    const QByteArray header = be32(16000) + be32(16000) + QByteArray("\x08\x00\x00\x00\x00", 5);
-    const QByteArray rows = qCompress(QByteArray(64 * 16001, '\0')).mid(4); // zlib stream
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows) +
-           chunk("IEND", QByteArray());
-}
-
 struct ChildReport {
     bool ran = false;
     bool valid = false;
@@ -211,7 +186,7 @@ TEST_F(HostileFiles, HugePicturesAreRefusedOrShownSmallWithinAMemoryCeiling) {
         spec.extraOutputOptions = {QStringLiteral("-g"), QStringLiteral("1")};
         return spec;
     };
-    const QString png = TestSupport::writeFile(home().path(QStringLiteral("huge.png")), hugePng());
+    const QString png = TestSupport::writeFile(home().path(QStringLiteral("huge.png")), TestSupport::hugePng());
     const QString wide = TestSupport::makeClip(solid("huge-wide", 9000, 256));
     const QString eightK = TestSupport::makeClip(solid("huge-8k", 7680, 4320));
     ASSERT_FALSE(wide.isEmpty());

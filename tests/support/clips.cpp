@@ -192,6 +192,15 @@ static double ratio(const QString &text) {
     return text.toDouble();
 }
 
+bool decodesCleanly(const QString &path, const QString &stream) {
+    QProcess p;
+    p.start(realTool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                 QStringLiteral("-map"), stream, QStringLiteral("-f"), QStringLiteral("null"),
+                                 QStringLiteral("-")});
+    return finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+           p.readAllStandardError().trimmed().isEmpty();
+}
+
 ProbeInfo probe(const QString &path, bool countFrames) {
     ProbeInfo info;
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
@@ -216,6 +225,9 @@ ProbeInfo probe(const QString &path, bool countFrames) {
         s.height = o.value(QStringLiteral("height")).toInt();
         s.fieldOrder = o.value(QStringLiteral("field_order")).toString();
         s.id = o.value(QStringLiteral("id")).toString().toInt(nullptr, 0);
+        s.tag = o.value(QStringLiteral("codec_tag_string")).toString();
+        s.rate = o.value(QStringLiteral("r_frame_rate")).toString();
+        s.duration = o.value(QStringLiteral("duration")).toString().toDouble();
         if (s.type == QLatin1String("video") && info.frameRate == 0) {
             info.frameRate = ratio(o.value(QStringLiteral("avg_frame_rate")).toString());
             if (info.frameRate == 0)

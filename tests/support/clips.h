@@ -41,6 +41,9 @@ struct StreamInfo {
     int height = 0;
     QString fieldOrder;
     int id = 0;     // container stream id (PID in transport streams)
+    QString tag;    // codec_tag_string: the container's four characters ("mjpa", "rle ")
+    QString rate;   // r_frame_rate as ffprobe writes it ("30000/1001")
+    double duration = 0; // the stream's own length, seconds
 };
 
 struct ProbeInfo {
@@ -53,6 +56,10 @@ struct ProbeInfo {
     int count(const QString &type) const;
     const StreamInfo *first(const QString &type) const;
 };
+
+// Whether ffmpeg decodes one stream of a file ("0:a", "0:v") to its end
+// without a single error message.
+bool decodesCleanly(const QString &path, const QString &stream);
 
 // Probes a file with ffprobe; countFrames decodes the video to count frames.
 ProbeInfo probe(const QString &path, bool countFrames = false);

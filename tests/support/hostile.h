@@ -2,8 +2,10 @@
 // Unlucky and hostile conditions shared by tests: texts a user can paste
 // into any field, and a disk that fills up.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <sys/types.h>
 #include <sys/resource.h>
 
 namespace TestSupport {
@@ -32,5 +34,13 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// A PNG whose header says 16000 x 16000 grey pixels, with the first rows of
+// its picture data: a few hundred bytes that would decode to 256 MB.
+QByteArray hugePng();
+
+// True while a process of that number runs (one that ended and waits for
+// its parent counts as ended).
+bool processRuns(pid_t pid);
 
 } // namespace TestSupport

@@ -46,6 +46,21 @@ QString TempHome::path(const QString &relative) const {
     return p;
 }
 
+ScopedEnv::ScopedEnv(const char *name, const char *value)
+    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had)
+        qputenv(m_name.constData(), m_old);
+    else
+        qunsetenv(m_name.constData());
+}
+
 QString binDir() { return QStringLiteral(VANTRELO_BIN_DIR); }
 QString sourceDir() { return QStringLiteral(VANTRELO_SOURCE_DIR); }
 

@@ -37,6 +37,20 @@ private:
     std::unique_ptr<TempHome> m_home;
 };
 
+// Sets (or, with a null value, removes) an environment variable for its
+// lifetime; the former value comes back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QByteArray m_name, m_old;
+    bool m_had;
+};
+
 // The folder the build puts the executable and its tools in.
 QString binDir();
 // The source tree.

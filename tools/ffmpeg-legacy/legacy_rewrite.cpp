@@ -939,6 +939,18 @@ bool hasProbedInput(const std::vector<std::string> &args) {
     return segments && std::any_of(segments->begin(), segments->end(), probed);
 }
 
+static std::vector<std::string> filesOf(const std::vector<std::string> &args, Kind kind) {
+    std::vector<std::string> files;
+    if (const auto segments = parse(args))
+        for (const Segment &s : *segments)
+            if (s.kind == kind)
+                files.push_back(s.file);
+    return files;
+}
+
+std::vector<std::string> inputFiles(const std::vector<std::string> &args) { return filesOf(args, Kind::Input); }
+std::vector<std::string> outputFiles(const std::vector<std::string> &args) { return filesOf(args, Kind::Output); }
+
 std::vector<std::string> guardInputs(const std::vector<std::string> &args, const std::string &demuxers) {
     auto segments = parse(args);
     if (!segments)

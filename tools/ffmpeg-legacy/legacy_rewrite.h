@@ -39,6 +39,11 @@ bool hasProbedInput(const std::vector<std::string> &args);
 // when empty). An input's own -protocol_whitelist or -f is kept as given.
 std::vector<std::string> guardInputs(const std::vector<std::string> &args, const std::string &demuxers);
 
+// The files the command reads (its -i values) and those it writes, in order,
+// as the command names them; nothing when it cannot be read.
+std::vector<std::string> inputFiles(const std::vector<std::string> &args);
+std::vector<std::string> outputFiles(const std::vector<std::string> &args);
+
 // The video encoder an output gets by default from its format name or its
 // file name's extension, as ffmpeg 5.1 chooses it; empty when unknown.
 std::string defaultVideoEncoder(std::string_view format, std::string_view file);

@@ -86,8 +86,12 @@ int main(int argc, char **argv) {
     for (const std::string &e : excluded)
         marks += (marks.empty() ? "" : ":") + e;
     setenv("VANTRELO_FFMPEG_ADAPTER", marks.c_str(), 1);
-    LegacyFfmpeg::OutputWatch watch;
+    LegacyFfmpeg::OutputWatch watch(LegacyFfmpeg::outputFiles(rewritten.args), LegacyFfmpeg::inputFiles(rewritten.args));
     const int code = LegacyFfmpeg::runForwarding(real, command, &watch);
+    if (LegacyFfmpeg::ownerGone()) {
+        say("le programme qui a demandé cette conversion s'est arrêté : ffmpeg est arrêté aussi");
+        return 137;
+    }
     if (code < 0) {
         say("impossible de lancer " + real);
         return 127;

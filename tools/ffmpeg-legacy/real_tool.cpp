@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
+#include <fstream>
+#include <sstream>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +25,42 @@ namespace {
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stopped = 0;
+bool g_ownerGone = false;
+
+// The program the run belongs to (VANTRELO_OWNER), and a descriptor that
+// becomes readable when it ends (where the kernel offers one).
+struct Owner {
+    long pid = 0;
+    std::string start;
+    int fd = -1;
+    bool named() const { return pid > 0; }
+    bool alive() const { return processStartTime(pid) == start; }
+    void forget() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+        pid = 0;
+    }
+};
+
+Owner findOwner() {
+    Owner owner;
+    const char *mark = std::getenv(kOwnerVariable);
+    const std::string text = mark ? mark : "";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        return owner;
+    char *end = nullptr;
+    const long pid = std::strtol(text.c_str(), &end, 10);
+    if (pid <= 0 || end != text.c_str() + colon)
+        return owner;
+    owner.pid = pid;
+    owner.start = text.substr(colon + 1);
+#ifdef SYS_pidfd_open
+    owner.fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#endif
+    return owner;
+}
 
 void passOn(int signal) {
     g_stopped = 1;
@@ -186,17 +225,34 @@ std::vector<int> runCaptureTogether(const std::string &program, const std::vecto
 }
 
 // Copies what the child writes on the pipe to this process's standard
-// error, showing it to the watch; until the child closes its end.
-static void passThrough(int fd, OutputWatch &watch) {
+// error, showing it to the watch, until the child closes its end. Should the
+// owner go meanwhile, the child is killed (its whole group).
+static void passThrough(int fd, pid_t child, OutputWatch *watch, Owner &owner) {
     char buffer[16384];
     bool writable = true;
     for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {owner.fd, POLLIN, 0}};
+        const nfds_t count = owner.fd >= 0 ? 2 : 1;
+        // Without a descriptor for the owner, it is looked at twice a second.
+        const int timeout = owner.named() && owner.fd < 0 ? 500 : -1;
+        const int ready = poll(fds, count, timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (owner.named() && ((count == 2 && fds[1].revents != 0) || (ready == 0 && !owner.alive()))) {
+            g_ownerGone = true;
+            owner.forget();
+            kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+        }
+        if (ready <= 0 || fds[0].revents == 0)
+            continue;
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;  // a stop request was passed on: keep reading to the end
         if (n <= 0)
             break;
-        watch.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (watch)
+            watch->feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         // Nobody reading any more is no reason to stop ffmpeg: its output still drains.
         for (ssize_t done = 0; writable && done < n;) {
             const ssize_t w = write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(n - done));
@@ -208,18 +264,28 @@ static void passThrough(int fd, OutputWatch &watch) {
                 done += w;
         }
     }
+    if (watch)
+        watch->finish();
     close(fd);
 }
 
 int runForwarding(const std::string &program, const std::vector<std::string> &args, OutputWatch *watch) {
+    Owner owner = findOwner();
+    if (owner.named() && !owner.alive()) {
+        g_ownerGone = true;
+        owner.forget();
+        return -1;
+    }
     struct sigaction action {};
     action.sa_handler = passOn;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &action, nullptr);
     int fds[2] = {-1, -1};
-    if (watch && pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        owner.forget();
         return -1;
+    }
     std::vector<char *> v = argv(program, args);
     const pid_t parent = getpid();
     // The child leads a group of its own, so a stop sent to our whole group
@@ -233,26 +299,23 @@ int runForwarding(const std::string &program, const std::vector<std::string> &ar
             _exit(127);
         for (int s : {SIGINT, SIGTERM, SIGHUP})
             signal(s, SIG_DFL);
-        if (watch)
-            dup2(fds[1], STDERR_FILENO);
+        dup2(fds[1], STDERR_FILENO);
         execv(program.c_str(), v.data());
         _exit(127);
     }
-    if (watch)
-        close(fds[1]);
+    close(fds[1]);
     if (pid < 0) {
-        if (watch)
-            close(fds[0]);
+        close(fds[0]);
+        owner.forget();
         return -1;
     }
     g_child = pid;
     if (g_stopped)  // a stop that came while the child was being started
         kill(pid, SIGTERM);
-    if (watch) {
-        // A stop to write to a closed console must not end us before ffmpeg.
-        signal(SIGPIPE, SIG_IGN);
-        passThrough(fds[0], *watch);
-    }
+    // A stop to write to a closed console must not end us before ffmpeg.
+    signal(SIGPIPE, SIG_IGN);
+    passThrough(fds[0], pid, watch, owner);
+    owner.forget();
     const int code = waitFor(pid);
     g_child = 0;
     return code;
@@ -289,5 +352,25 @@ bool sameContent(const std::string &a, const std::string &b) {
 }
 
 bool wasStopped() { return g_stopped != 0; }
+
+bool ownerGone() { return g_ownerGone; }
+
+std::string processStartTime(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::stringstream text;
+    text << in.rdbuf();
+    // The command name (field 2) is in parentheses and may hold anything:
+    // the fields are counted from the last closing one (field 3 on).
+    const std::string all = text.str();
+    const std::size_t paren = all.rfind(')');
+    if (!in || paren == std::string::npos)
+        return {};
+    std::istringstream fields(all.substr(paren + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22)
+            return field;
+    return {};
+}
 
 } // namespace LegacyFfmpeg

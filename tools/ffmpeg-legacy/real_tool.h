@@ -39,9 +39,10 @@ std::vector<int> runCaptureTogether(const std::string &program, const std::vecto
 class OutputWatch;
 
 // Runs a program with this process's standard output and error, passing on
-// SIGINT, SIGTERM and SIGHUP to it; returns as runCapture does. With a watch,
-// its standard error goes through this process, unchanged, and the watch
-// reads it on the way.
+// SIGINT, SIGTERM and SIGHUP to it; returns as runCapture does, -1 too when
+// the owner (VANTRELO_OWNER, below) is gone before the start. When the owner goes during the
+// run, the program is killed. Its standard error goes through this process,
+// unchanged, and the watch, when given, reads it on the way.
 int runForwarding(const std::string &program, const std::vector<std::string> &args, OutputWatch *watch = nullptr);
 
 // True when both files hold the same bytes (a copy of a program).
@@ -49,5 +50,18 @@ bool sameContent(const std::string &a, const std::string &b);
 
 // True once runForwarding passed on a stop request.
 bool wasStopped();
+
+// The program whose run this is, as the environment names it:
+// VANTRELO_OWNER="<process id>:<start time>" (the start time in clock ticks,
+// field 22 of /proc/<pid>/stat, so a number used again by another process is
+// not taken for it). A run must not outlive that program: runForwarding ends
+// its child at once when it goes, and starts none when it is gone already.
+inline constexpr const char *kOwnerVariable = "VANTRELO_OWNER";
+
+// The start time of a running process (field 22 of its /proc stat); empty when it does not run.
+std::string processStartTime(long pid);
+
+// True once runForwarding found the program that asked for the run gone.
+bool ownerGone();
 
 } // namespace LegacyFfmpeg

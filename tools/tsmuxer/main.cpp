@@ -109,13 +109,16 @@ int main(int argc, char **argv) {
     }
 
     // ffmpeg ends with 0 even when the disk filled before it wrote its last bytes.
-    LegacyFfmpeg::OutputWatch watch;
+    std::vector<std::string> sources;
+    for (const auto &[source, list] : streams)
+        sources.push_back(source);
+    LegacyFfmpeg::OutputWatch watch({partial}, sources);
     const int code = LegacyFfmpeg::runForwarding(ffmpeg, LegacyFfmpeg::guardInputs(plan.args, demuxers), &watch);
     struct stat st {};
     const bool written = stat(partial.c_str(), &st) == 0 && st.st_size > 0;
     if (code != 0 || LegacyFfmpeg::wasStopped() || !written || watch.outputFailed()) {
         std::remove(partial.c_str());
-        say(LegacyFfmpeg::wasStopped() ? "arrêté, rien n'est écrit"
+        say(LegacyFfmpeg::wasStopped() || LegacyFfmpeg::ownerGone() ? "arrêté, rien n'est écrit"
             : watch.outputFailed()     ? "la sortie n'a pas pu être écrite entièrement (disque plein ?), rien n'est écrit"
                                        : "le multiplexage a échoué (code " + std::to_string(code) + "), rien n'est écrit");
         return 1;

@@ -1,0 +1,381 @@
+#include "qtkit/moviewriter.h"
+
+#include "qtkit/ffmpegptr.h"
+#include "qtkit/mediafile.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
+#include <vector>
+
+namespace QtKit {
+
+using namespace detail;
+
+bool soundFitsMovie(const QString &codec) {
+    static const char *const fitting[] = {"aac", "mp3", "mp2", "ac3", "alac",
+                                          "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be",
+                                          "pcm_s32le", "pcm_s32be", "pcm_f32le", "pcm_f32be"};
+    for (const char *name : fitting)
+        if (codec.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+QString avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+struct SoundTrack {
+    int sourceIndex;
+    AVStream *out;
+};
+
+} // namespace
+
+struct MovieWriter::Private {
+    QString error;
+    Codec codec;
+    QSize size;
+    AVRational rate{0, 1};
+    int quality = 100;
+    AVFormatContext *format = nullptr;
+    bool headerWritten = false;
+    bool failed = false;
+    CodecContextPtr encoder;
+    AVStream *video = nullptr;
+    SwsContext *sws = nullptr;
+    FramePtr frame;
+    PacketPtr packet;
+    long long frames = 0;
+
+    // The sound source, read ahead of the pictures.
+    std::unique_ptr<Demuxer> sound;
+    std::vector<SoundTrack> tracks;
+    double origin = 0;
+    PacketPtr pending;      // the next sound packet read, not written yet
+    bool havePending = false;
+    bool soundDone = true;
+
+    ~Private() {
+        sws_freeContext(sws);
+        if (format) {
+            if (format->pb)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+
+    bool fail(const QString &why) {
+        if (!failed)
+            error = why;
+        failed = true;
+        return false;
+    }
+    bool openEncoder();
+    bool encode(const AVFrame *f);
+    bool writeSoundUntil(double seconds);
+    bool write(AVPacket *p) {
+        const int r = av_interleaved_write_frame(format, p);
+        return r >= 0 || fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(r)));
+    }
+    bool startFile();
+};
+
+MovieWriter::MovieWriter() : d(std::make_unique<Private>()) {}
+MovieWriter::~MovieWriter() = default;
+
+QString MovieWriter::errorString() const { return d->error; }
+QSize MovieWriter::size() const { return d->size; }
+AVRational MovieWriter::rate() const { return d->rate; }
+long long MovieWriter::frames() const { return d->frames; }
+double MovieWriter::seconds() const { return d->rate.num > 0 ? d->frames * av_q2d(av_inv_q(d->rate)) : 0.0; }
+
+bool MovieWriter::Private::openEncoder() {
+    const AVCodec *c = avcodec_find_encoder_by_name(codec.encoder);
+    if (!c)
+        return fail(QStringLiteral("l'encodeur %1 n'est pas disponible").arg(QLatin1String(codec.encoder)));
+    encoder.reset(avcodec_alloc_context3(c));
+    if (!encoder)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    AVCodecContext *e = encoder.get();
+    e->width = size.width();
+    e->height = size.height();
+    e->pix_fmt = codec.pixelFormat;
+    e->time_base = av_inv_q(rate);
+    e->framerate = rate;
+    e->sample_aspect_ratio = AVRational{1, 1};
+    e->thread_count = 0;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // Pictures arrive as RGB: tag the matrix they are turned into.
+    const bool rgb = codec.pixelFormat == AV_PIX_FMT_RGB24;
+    if (!rgb) {
+        const bool hd = size.height() >= 720;
+        e->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        e->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        e->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+        e->color_range = codec.pixelFormat == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    }
+    if (codec.profile >= 0)
+        av_opt_set_int(e->priv_data, "profile", codec.profile, 0);
+    if (const int q = quantiserFor(codec, quality); q > 0) {
+        e->flags |= AV_CODEC_FLAG_QSCALE;
+        e->global_quality = q * FF_QP2LAMBDA;
+    }
+    if (const int crf = crfFor(codec, quality); crf >= 0)
+        av_opt_set_int(e->priv_data, "crf", crf, 0);
+    const int r = avcodec_open2(e, c, nullptr);
+    if (r < 0)
+        return fail(QStringLiteral("l'encodeur %1 refuse ces réglages (%2)").arg(QLatin1String(codec.encoder), avError(r)));
+
+    video = avformat_new_stream(format, nullptr);
+    if (!video || avcodec_parameters_from_context(video->codecpar, e) < 0)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    video->time_base = e->time_base;
+    video->avg_frame_rate = rate;
+    if (codec.type.compare(QLatin1String("mjpa"), Qt::CaseInsensitive) == 0)
+        video->codecpar->codec_tag = MKTAG('m', 'j', 'p', 'a');
+
+    frame = newFrame();
+    packet = newPacket();
+    if (!frame || !packet)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    frame->format = e->pix_fmt;
+    frame->width = e->width;
+    frame->height = e->height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    sws = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height, e->pix_fmt, SWS_BICUBIC,
+                         nullptr, nullptr, nullptr);
+    if (!sws)
+        return fail(QStringLiteral("conversion des images impossible"));
+    if (!rgb) {
+        const int space = e->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        sws_setColorspaceDetails(sws, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(space),
+                                 e->color_range == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
+    }
+    return true;
+}
+
+bool MovieWriter::open(const QString &path, const VideoCompression &compression, QSize wanted, AVRational wantedRate) {
+    quietLibav();
+    d = std::make_unique<Private>();
+    d->codec = codecOfType(compression.type);
+    if (!d->codec.isValid())
+        return d->fail(QStringLiteral("codec vidéo inconnu « %1 »").arg(compression.type));
+    if (wanted.width() <= 0 || wanted.height() <= 0)
+        return d->fail(QStringLiteral("taille d'image nulle"));
+    if (wanted.width() > kMaxSide || wanted.height() > kMaxSide)
+        return d->fail(tooBigReason(wanted));
+    if (d->codec.fixedRate.num == 0 && (wantedRate.num <= 0 || wantedRate.den <= 0))
+        return d->fail(QStringLiteral("fréquence d'images inconnue"));
+    d->size = d->codec.legalSize(wanted);
+    d->rate = d->codec.fixedRate.num > 0 ? d->codec.fixedRate : wantedRate;
+
+    if (avformat_alloc_output_context2(&d->format, nullptr, "mov", nullptr) < 0 || !d->format)
+        return d->fail(QStringLiteral("mémoire insuffisante"));
+    d->quality = std::clamp(compression.quality, 1, 100);
+    if (!d->openEncoder())
+        return false;
+    // The name is only a file's: "file:" keeps libavformat from reading a
+    // protocol into it.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int r = avio_open2(&d->format->pb, ("file:" + absolute).toUtf8().constData(), AVIO_FLAG_WRITE, nullptr,
+                             &options);
+    av_dict_free(&options);
+    if (r < 0)
+        return d->fail(QStringLiteral("impossible de créer le fichier %1 (%2)").arg(absolute, avError(r)));
+    return true;
+}
+
+int MovieWriter::addSoundTracks(const QString &sourcePath, double origin) {
+    if (!d->format || d->failed)
+        return -1;
+    if (d->headerWritten) {
+        d->fail(QStringLiteral("piste son ajoutée après les images"));
+        return -1;
+    }
+    QString why;
+    auto file = MediaFile::open(sourcePath);
+    auto demuxer = file ? Demuxer::open(file, &why) : nullptr;
+    if (!demuxer) {
+        d->fail(QStringLiteral("son illisible : ") + (why.isEmpty() ? sourcePath : why));
+        return -1;
+    }
+    AVFormatContext *in = demuxer->context();
+    int added = 0;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        AVStream *st = in->streams[i];
+        const bool fits = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                          soundFitsMovie(QLatin1String(avcodec_get_name(st->codecpar->codec_id)));
+        if (!fits) {
+            st->discard = AVDISCARD_ALL;
+            continue;
+        }
+        AVStream *out = avformat_new_stream(d->format, nullptr);
+        if (!out || avcodec_parameters_copy(out->codecpar, st->codecpar) < 0) {
+            d->fail(QStringLiteral("mémoire insuffisante"));
+            return -1;
+        }
+        out->codecpar->codec_tag = 0; // the movie's own tag for the codec
+        out->time_base = st->time_base;
+        if (AVDictionaryEntry *lang = av_dict_get(st->metadata, "language", nullptr, 0))
+            av_dict_set(&out->metadata, "language", lang->value, 0);
+        d->tracks.push_back({int(i), out});
+        ++added;
+    }
+    if (added > 0) {
+        d->sound = std::move(demuxer);
+        d->origin = origin;
+        d->soundDone = false;
+        d->pending = newPacket();
+    }
+    return added;
+}
+
+bool MovieWriter::Private::startFile() {
+    if (headerWritten)
+        return true;
+    const int r = avformat_write_header(format, nullptr);
+    if (r < 0)
+        return fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(r)));
+    headerWritten = true;
+    return true;
+}
+
+// Copies the sound packets that start before a time (seconds of the movie).
+bool MovieWriter::Private::writeSoundUntil(double seconds) {
+    if (soundDone)
+        return true;
+    AVFormatContext *in = sound->context();
+    while (!soundDone) {
+        if (!havePending) {
+            const int r = av_read_frame(in, pending.get());
+            if (r < 0) {
+                soundDone = true; // the end, or the rest of the file is damaged
+                break;
+            }
+            havePending = true;
+        }
+        AVPacket *p = pending.get();
+        const SoundTrack *track = nullptr;
+        for (const SoundTrack &t : tracks)
+            if (t.sourceIndex == p->stream_index)
+                track = &t;
+        if (!track) {
+            av_packet_unref(p);
+            havePending = false;
+            continue;
+        }
+        const AVRational base = in->streams[p->stream_index]->time_base;
+        const int64_t shift = av_rescale_q(int64_t(std::llround(origin * AV_TIME_BASE)), AV_TIME_BASE_Q, base);
+        const int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        if (ts != AV_NOPTS_VALUE && (ts - shift) * av_q2d(base) > seconds)
+            return true; // its turn comes later
+        if (p->pts != AV_NOPTS_VALUE)
+            p->pts -= shift;
+        if (p->dts != AV_NOPTS_VALUE)
+            p->dts -= shift;
+        p->stream_index = track->out->index;
+        p->pos = -1;
+        av_packet_rescale_ts(p, base, track->out->time_base);
+        havePending = false;
+        if (!write(p))
+            return false;
+        av_packet_unref(p);
+    }
+    return true;
+}
+
+bool MovieWriter::Private::encode(const AVFrame *f) {
+    int r = avcodec_send_frame(encoder.get(), f);
+    if (r < 0)
+        return fail(QStringLiteral("l'encodeur %1 a refusé une image (%2)").arg(QLatin1String(codec.encoder), avError(r)));
+    for (;;) {
+        r = avcodec_receive_packet(encoder.get(), packet.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return true;
+        if (r < 0)
+            return fail(QStringLiteral("l'encodeur %1 a échoué (%2)").arg(QLatin1String(codec.encoder), avError(r)));
+        packet->stream_index = video->index;
+        av_packet_rescale_ts(packet.get(), encoder->time_base, video->time_base);
+        const double at = packet->dts != AV_NOPTS_VALUE ? packet->dts * av_q2d(video->time_base) : 0.0;
+        if (!writeSoundUntil(at) || !write(packet.get()))
+            return false;
+    }
+}
+
+bool MovieWriter::appendPicture(const QImage &picture) {
+    if (!d->encoder || d->failed)
+        return false;
+    if (picture.isNull())
+        return d->fail(QStringLiteral("image vide"));
+    if (!d->startFile())
+        return false;
+    QImage image;
+    if (picture.size() == d->size) {
+        image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                    ? picture
+                    : picture.convertToFormat(QImage::Format_RGB32);
+    } else {
+        image = QImage(d->size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        const QSize fitted = picture.size().scaled(d->size, Qt::KeepAspectRatio);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint((d->size.width() - fitted.width()) / 2, (d->size.height() - fitted.height()) / 2),
+                                fitted),
+                          picture);
+    }
+    if (av_frame_make_writable(d->frame.get()) < 0)
+        return d->fail(QStringLiteral("mémoire insuffisante"));
+    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(d->sws, src, srcStride, 0, image.height(), d->frame->data, d->frame->linesize);
+    d->frame->pts = d->frames;
+    // The MPEG encoders take their fixed quantiser from each picture.
+    d->frame->quality = d->encoder->global_quality;
+    if (!d->encode(d->frame.get()))
+        return false;
+    ++d->frames;
+    return true;
+}
+
+bool MovieWriter::finish() {
+    if (!d->format)
+        return d->fail(QStringLiteral("aucun film ouvert"));
+    if (!d->failed && d->frames == 0)
+        d->fail(QStringLiteral("aucune image n'a été écrite"));
+    if (!d->failed) {
+        d->encode(nullptr);
+        d->writeSoundUntil(HUGE_VAL);
+    }
+    if (d->headerWritten && !d->failed) {
+        const int r = av_write_trailer(d->format);
+        if (r < 0)
+            d->fail(QStringLiteral("fin du film impossible (%1)").arg(avError(r)));
+    }
+    if (d->format->pb) {
+        avio_flush(d->format->pb);
+        if (d->format->pb->error < 0)
+            d->fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(d->format->pb->error)));
+        avio_closep(&d->format->pb);
+    }
+    d->encoder.reset();
+    d->sound.reset();
+    return !d->failed;
+}
+
+} // namespace QtKit

@@ -1,0 +1,77 @@
+#pragma once
+// Writes a QuickTime movie: one video track compressed picture by picture
+// with one of the codecs of codeclist.h, and sound tracks copied packet for
+// packet from a source file, interleaved with the pictures by time.
+//
+//   QtKit::MovieWriter writer;
+//   if (!writer.open(path, {QStringLiteral("avc1"), 80}, QSize(640, 360), {25, 1}))
+//       fail(writer.errorString());
+//   writer.addSoundTracks(source, reader.firstTime());   // before the first picture
+//   while (...) writer.appendPicture(image);              // each one frame long
+//   if (!writer.finish()) fail(writer.errorString());
+//
+// The track's size and rate are the encoder's legal ones (size(), rate()):
+// DV has its standard's size and rate, the 4:2:0 codecs an even size,
+// Cinepak multiples of 4. A picture of another size is scaled into the
+// track's, proportions kept, centred on black. The file is written where
+// asked, as it is: callers guard an older file of that name themselves
+// (OutputGuard). Not thread-safe; one thread uses a writer.
+
+#include "qtkit/codeclist.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace QtKit {
+
+struct VideoCompression {
+    QString type;      // four-character codec type, e.g. "avc1"
+    int quality = 100; // 1 (lowest) to 100 (best)
+};
+
+// Whether a sound codec (libavcodec's short name) goes into a movie as it is.
+bool soundFitsMovie(const QString &codec);
+
+class MovieWriter {
+public:
+    MovieWriter();
+    ~MovieWriter();
+    MovieWriter(const MovieWriter &) = delete;
+    MovieWriter &operator=(const MovieWriter &) = delete;
+
+    // Creates the file with its video track. False, with a French reason,
+    // for an unknown codec type, a rate that is not positive, an empty size
+    // or a file that cannot be created.
+    bool open(const QString &path, const VideoCompression &compression, QSize size, AVRational rate);
+
+    // Adds one sound track per sound stream of the source whose codec a
+    // movie holds (soundFitsMovie), to be copied unchanged. origin: the
+    // source time, in seconds, that becomes the movie's time 0 (the time of
+    // the first picture read). Only before the first picture. The count of
+    // tracks added; -1 (with a reason) when the source cannot be read.
+    int addSoundTracks(const QString &sourcePath, double origin);
+
+    // Appends a picture one frame long. False once anything failed.
+    bool appendPicture(const QImage &picture);
+
+    // Flushes the encoder, copies the rest of the sound and closes the file.
+    // False, with a reason, when anything failed on the way, or no picture
+    // was appended; the file is then incomplete and the caller deletes it.
+    bool finish();
+
+    QString errorString() const;
+    QSize size() const;
+    AVRational rate() const;
+    long long frames() const;        // pictures appended
+    double seconds() const;          // the video track's length so far
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace QtKit

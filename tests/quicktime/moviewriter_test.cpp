@@ -1,0 +1,189 @@
+// The movie writer on real clips: every codec type it offers, the sizes it
+// makes legal, the sound it copies, and the files it refuses to make.
+
+#include "qtkit/codeclist.h"
+#include "qtkit/framereader.h"
+#include "qtkit/moviewriter.h"
+#include "support/clips.h"
+#include "support/temphome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace QtKit;
+using TestSupport::ClipSpec;
+
+namespace {
+
+class MovieWriterTest : public TestSupport::TempHomeTest {};
+
+// Ten frames at 25 with a stereo tone, 160x120.
+QString tenFrames() {
+    ClipSpec s;
+    s.width = 160;
+    s.height = 120;
+    s.duration = 0.4;
+    s.container = QStringLiteral("mov");
+    s.name = QStringLiteral("ten");
+    return TestSupport::makeClip(s);
+}
+
+// Copies every picture of a clip into a new movie with its sound.
+QString writeAll(const QString &clip, const QString &out, const VideoCompression &c, QString *error = nullptr,
+                 QSize size = QSize()) {
+    auto reader = FrameReader::open(clip);
+    if (!reader)
+        return QString();
+    MovieWriter writer;
+    const QSize wanted = size.isValid() ? size : reader->size();
+    if (!writer.open(out, c, wanted, rationalRate(reader->frameRate()))) {
+        if (error)
+            *error = writer.errorString();
+        return QString();
+    }
+    writer.addSoundTracks(clip, reader->firstTime());
+    while (reader->next())
+        if (!writer.appendPicture(reader->picture()))
+            break;
+    if (!writer.finish()) {
+        if (error)
+            *error = writer.errorString();
+        return QString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MovieWriterTest, EveryTypeWritesItsCodecTagSizeAndRateWithTheSoundCopied) {
+    const QString clip = tenFrames();
+    ASSERT_FALSE(clip.isEmpty());
+    struct Case {
+        const char *type, *codec, *tag;
+        int width, height;
+        const char *rate;
+    } cases[] = {
+        {"mjpa", "mjpeg", "mjpa", 160, 120, "25/1"},
+        {"rle ", "qtrle", "rle ", 160, 120, "25/1"},
+        {"apcs", "prores", "apcs", 160, 120, "25/1"},
+        {"apcn", "prores", "apcn", 160, 120, "25/1"},
+        {"apch", "prores", "apch", 160, 120, "25/1"},
+        {"cvid", "cinepak", "cvid", 160, 120, "25/1"},
+        {"mp4v", "mpeg4", "mp4v", 160, 120, "25/1"},
+        {"avc1", "h264", "avc1", 160, 120, "25/1"},
+        {"dvcp", "dvvideo", "dvcp", 720, 576, "25/1"},
+        {"dvpp", "dvvideo", "dvpp", 720, 576, "25/1"},
+        {"dv5p", "dvvideo", "dv5p", 720, 576, "25/1"},
+        {"dvc ", "dvvideo", "dvc ", 720, 480, "30000/1001"},
+        {"dv5n", "dvvideo", "dv5n", 720, 480, "30000/1001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        QString why;
+        const QString out = writeAll(clip, home().path(QStringLiteral("out/%1.mov").arg(QString::fromLatin1(c.type).trimmed())),
+                                     {QString::fromLatin1(c.type), 80}, &why);
+        ASSERT_FALSE(out.isEmpty()) << why.toStdString();
+        const auto info = TestSupport::probe(out);
+        ASSERT_TRUE(info.ok);
+        const auto *v = info.first(QStringLiteral("video"));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->codec, QString::fromLatin1(c.codec));
+        EXPECT_EQ(v->tag, QString::fromLatin1(c.tag));
+        EXPECT_EQ(v->width, c.width);
+        EXPECT_EQ(v->height, c.height);
+        EXPECT_EQ(v->rate, QString::fromLatin1(c.rate));
+        const double frame = 1.0 / (c.height == 480 ? 29.97 : 25.0);
+        EXPECT_NEAR(v->duration, 10 * frame, 2 * frame); // one picture, one frame
+        ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+        EXPECT_EQ(info.first(QStringLiteral("audio"))->codec, QStringLiteral("aac")); // copied, not encoded
+        EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:a")));
+        EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:v")));
+    }
+}
+
+TEST_F(MovieWriterTest, BestQualityMakesABiggerFileThanLowQuality) {
+    ClipSpec s;
+    s.width = 320;
+    s.height = 240;
+    s.duration = 0.4;
+    s.audioStreams = 0;
+    s.extraVideoFilter = QStringLiteral("noise=alls=30:allf=t");
+    s.name = QStringLiteral("noisy");
+    const QString clip = TestSupport::makeClip(s);
+    for (const char *type : {"mjpa", "mp4v", "avc1", "apcn"}) {
+        const QString hi = writeAll(clip, home().path(QStringLiteral("hi.mov")), {QString::fromLatin1(type), 100});
+        const QString lo = writeAll(clip, home().path(QStringLiteral("lo.mov")), {QString::fromLatin1(type), 30});
+        ASSERT_FALSE(hi.isEmpty() || lo.isEmpty()) << type;
+        EXPECT_GT(QFileInfo(hi).size(), QFileInfo(lo).size()) << type;
+    }
+}
+
+TEST_F(MovieWriterTest, OddSizesAreScaledOnBlackToWhatTheEncoderTakes) {
+    ClipSpec s;
+    s.width = 641;
+    s.height = 361;
+    s.duration = 0.2;
+    s.container = QStringLiteral("mkv");
+    s.videoCodec = QStringLiteral("ffv1"); // keeps the odd size
+    s.extraVideoFilter = QStringLiteral("format=rgb24"); // which testsrc2's 4:2:0 would make even
+    s.name = QStringLiteral("odd");
+    const QString clip = TestSupport::makeClip(s);
+    struct Case {
+        const char *type;
+        int w, h;
+    } cases[] = {{"avc1", 640, 360}, {"cvid", 640, 360}, {"rle ", 641, 361}, {"mjpa", 640, 360}};
+    for (const Case &c : cases) {
+        QString why;
+        const QString out = writeAll(clip, home().path(QStringLiteral("odd.mov")), {QString::fromLatin1(c.type), 50}, &why);
+        ASSERT_FALSE(out.isEmpty()) << c.type << " " << why.toStdString();
+        const auto info = TestSupport::probe(out);
+        const auto *v = info.first(QStringLiteral("video"));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->width, c.w) << c.type;
+        EXPECT_EQ(v->height, c.h) << c.type;
+    }
+}
+
+TEST_F(MovieWriterTest, SoundLongerThanThePicturesIsCopiedWhole) {
+    ClipSpec s;
+    s.width = 160;
+    s.height = 120;
+    s.duration = 1.0;
+    s.container = QStringLiteral("mov");
+    s.name = QStringLiteral("longsound");
+    // The pictures stop half a second before the sound.
+    s.extraVideoFilter = QStringLiteral("trim=duration=0.5");
+    const QString clip = TestSupport::makeClip(s);
+    ASSERT_FALSE(clip.isEmpty());
+    const QString out = writeAll(clip, home().path(QStringLiteral("long.mov")), {QStringLiteral("mp4v"), 80});
+    ASSERT_FALSE(out.isEmpty());
+    const auto info = TestSupport::probe(out);
+    EXPECT_NEAR(info.first(QStringLiteral("video"))->duration, 0.5, 0.08);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, 1.0, 0.1);
+    EXPECT_TRUE(TestSupport::decodesCleanly(out, QStringLiteral("0:a")));
+}
+
+TEST_F(MovieWriterTest, RefusalsAndFailuresAreReported) {
+    MovieWriter w;
+    EXPECT_FALSE(w.open(home().path(QStringLiteral("a.mov")), {QStringLiteral("jpeg"), 50}, {160, 120}, {25, 1}));
+    EXPECT_FALSE(w.errorString().isEmpty());
+    EXPECT_FALSE(w.open(home().path(QStringLiteral("a.mov")), {QStringLiteral("avc1"), 50}, {160, 120}, {0, 1}));
+    EXPECT_FALSE(w.open(home().path(QStringLiteral("a.mov")), {QStringLiteral("avc1"), 50}, {0, 120}, {25, 1}));
+    EXPECT_FALSE(w.open(home().home() + QStringLiteral("/missing/folder/a.mov"), {QStringLiteral("avc1"), 50}, {160, 120}, {25, 1}));
+    EXPECT_FALSE(w.errorString().isEmpty());
+    // A name that looks like a protocol is only a file's name.
+    MovieWriter named;
+    const QString odd = home().path(QStringLiteral("concat:a|b.mov"));
+    ASSERT_TRUE(named.open(odd, {QStringLiteral("mjpa"), 50}, {64, 48}, {25, 1})) << named.errorString().toStdString();
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    EXPECT_TRUE(named.appendPicture(red));
+    EXPECT_TRUE(named.finish());
+    EXPECT_TRUE(QFileInfo(odd).size() > 0);
+    // Nothing appended: no movie.
+    MovieWriter empty;
+    ASSERT_TRUE(empty.open(home().path(QStringLiteral("e.mov")), {QStringLiteral("mjpa"), 50}, {64, 48}, {25, 1}));
+    EXPECT_FALSE(empty.finish());
+}
