@@ -3,11 +3,11 @@
 
 #include "app/window1.h"
 
-#include "core/enabling.h"
 #include "core/filetypes.h"
 #include "core/trace.h"
 #include "framework/seams.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -19,10 +19,7 @@ void Window1::Event_DropObject(QDropEvent *event) {
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    // Enabled again however the loop ends.
-    // Its message comes once every file is in and the window is enabled again.
-    Module1::ImportReport report;
-    Module1::BusyWindow busy(Module1::BusyWindow::Mode::Blocks);
+    QStringList files;
     for (const QUrl &url : urls) {
         // Something other than a local file (a web address) is passed over.
         if (!url.isLocalFile())
@@ -34,6 +31,11 @@ void Window1::Event_DropObject(QDropEvent *event) {
             // The drag was taken for another of its files: this one is no video.
             Module1::trace(QStringLiteral("Event_DropObject() :: type non accepté, non importé : ") + path);
         else
-            Module1::Import_videofile(path);
+            files << path;
     }
+    // The files are imported in the background, the window alive meanwhile;
+    // a drop during an import adds nothing. The files the import passes over
+    // are named in one message when it ends.
+    if (!files.isEmpty())
+        Module1::ImportRun::Start(files);
 }

@@ -110,18 +110,21 @@ std::optional<QString> KnownMediainfo::find(const QString &path, const QString &
     return std::nullopt;
 }
 
+QString MediainfoCommand(const QString &options, const QString &path) {
+    const QString quoted = isQuotedWord(path) ? path : Framework::QuoteForShell(path);
+    QString program = get_cmd_soft(Get_mediainfo_EXE());
+    if (!toolExists(program))
+        program = get_cmd_soft(QStringLiteral("mediainfo_070700"));
+    return program + QLatin1Char(' ') + options + QLatin1Char(' ') + quoted;
+}
+
 QString get_mediainfo(const QString &path, const QString &templ) {
     if (const std::optional<QString> known = KnownMediainfo::find(path, templ)) {
         trace(QStringLiteral("get_mediainfo::") + templ + QStringLiteral(" (déjà lu) ") + path);
         trace(QStringLiteral("get_mediainfo::") + *known);
         return *known;
     }
-    const QString quoted = isQuotedWord(path) ? path : Framework::QuoteForShell(path);
-    QString program = get_cmd_soft(Get_mediainfo_EXE());
-    if (!toolExists(program))
-        program = get_cmd_soft(QStringLiteral("mediainfo_070700"));
-    const QString command = program + QStringLiteral(" --Inform=") + Framework::QuoteForShell(templ) +
-                            QLatin1Char(' ') + quoted;
+    const QString command = MediainfoCommand(QStringLiteral("--Inform=") + Framework::QuoteForShell(templ), path);
     const QString output = Framework::Shell::Run(command, nullptr, Framework::Shell::kProbeLimitMs);
     trace(QStringLiteral("get_mediainfo::") + command);
     trace(QStringLiteral("get_mediainfo::") + output);

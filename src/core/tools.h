@@ -27,6 +27,10 @@ QString Get_mediainfo_EXE();
 // plain path; a path already quoted for the shell is taken as it is.
 QString get_mediainfo(const QString &path, const QString &templ);
 
+// The command line that runs the chosen mediainfo with options (already
+// quoted where they need it) on a file, its path quoted as get_mediainfo does.
+QString MediainfoCommand(const QString &options, const QString &path);
+
 // Answers of mediainfo already read for a file (as part of a wider query):
 // while an object lives, get_mediainfo gives them on its thread without
 // running mediainfo again for the same answer.

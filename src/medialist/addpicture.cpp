@@ -2,6 +2,7 @@
 #include "medialist/thumbnail.h"
 
 #include "core/helpers.h"
+#include "core/mediainfoset.h"
 #include "core/prefs.h"
 #include "core/probe.h"
 #include "core/tools.h"
@@ -51,32 +52,15 @@ QImage ffmpegThumbnail(const QString &posixPath, int width, const QString &pictu
     return MakeFfmpegThumbnail(get_cmd_soft(QStringLiteral("ffmpeg")), posixPath, width, picture);
 }
 
-// The answer mediainfo gives for one field of a one-stream section: the
-// field as the wider query printed it, and the line end.
-std::optional<QString> oneField(const QString &output, int fields, int n) {
-    if (!output.endsWith(QLatin1Char('\n')) || output.count(QLatin1Char('\n')) != 1 ||
-        Framework::Text::CountFields(output, QStringLiteral("*")) != fields)
-        return std::nullopt;
-    QString field = Framework::Text::NthField(output, QStringLiteral("*"), n);
-    if (n == fields)
-        return field;
-    return field + QLatin1Char('\n');
-}
-
-QString summaryOf(const QString &posixPath, const QString &shellPath, bool quick, const QString &tail,
-                  MadeRow &made) {
-    if (quick) {
-        if (Framework::Keyboard::ShiftKey())
+QString summaryOf(const QString &posixPath, const QString &shellPath, const RowProbe &probe, const QString &tail) {
+    if (probe.quick) {
+        if (probe.shift)
             return get_ffmpeg_info(shellPath, QStringLiteral("Format"));
         return MediaSummary::Placeholder;
     }
     const QString general = get_mediainfo(posixPath, kGeneral);
     const QString video = get_mediainfo(posixPath, kVideo);
     const QString audio = get_mediainfo(posixPath, kAudio);
-    if (const auto format = oneField(general, 9, 1))
-        made.knownAnswers << qMakePair(QStringLiteral("General;%Format%"), *format);
-    if (const auto frames = oneField(video, 13, 6))
-        made.knownAnswers << qMakePair(QStringLiteral("Video;%FrameCount%"), *frames);
     return JoinMediaSummary(general, video, audio, tail);
 }
 
@@ -86,6 +70,14 @@ MadeRow &refused(MadeRow &made) {
 }
 
 } // namespace
+
+const QStringList &ImportQueries() {
+    static const QStringList queries{kTail,         kGeneral,      kVideo,
+                                     kAudio,        kAudioStreams, kTextStreams,
+                                     kVideoStreams, QStringLiteral("General;%Format%"),
+                                     QStringLiteral("Video;%FrameCount%")};
+    return queries;
+}
 
 int ThumbnailWidth(double ratio) {
     if (ratio == 0 || !std::isfinite(ratio) || ratio < 0)
@@ -116,13 +108,24 @@ QString JoinMediaSummary(const QString &general, const QString &video, const QSt
     return general + QLatin1Char('*') + videoPart + QLatin1Char('*') + audioPart + QStringLiteral("*dar") + tail;
 }
 
+RowProbe RowProbeNow() {
+    RowProbe probe;
+    probe.quick = Open_PrefsBoolean(QStringLiteral("FastOpen"));
+    probe.shift = probe.quick && Framework::Keyboard::ShiftKey();
+    return probe;
+}
+
 MadeRow MakeRow(const QString &shellPath) {
+    return MakeRow(shellPath, RowProbeNow());
+}
+
+MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
     trace(QStringLiteral("-> add_picture()"));
     trace(QStringLiteral("****************"));
     trace(QStringLiteral("Creation d'une vignette pour ") + shellPath);
 
     const QString posixPath = Framework::GetFolderItem(shellPath);
-    const bool quick = Open_PrefsBoolean(QStringLiteral("FastOpen"));
+    const bool quick = probe.quick;
     const QString guid = UUID();
     // The ffmpeg frame goes through a file of this row's own: the refresh
     // thread and other imports never share it.
@@ -130,13 +133,23 @@ MadeRow MakeRow(const QString &shellPath) {
         QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("image-") + guid + QStringLiteral(".jpg"));
 
     MadeRow made;
-    // Quick imports open no movie: the size is probed on its own.
+    // Quick imports open no movie: the size is probed on its own, before
+    // anything else is asked of a file that is refused.
     made.refusal = quick ? QtKit::PictureSizeRefusal(posixPath) : QString();
     if (!made.refusal.isEmpty())
         return refused(made);
 
+    // One mediainfo run answers every query of the row, and the naming of
+    // its output after it: each query below reads its answer ("déjà lu").
+    KnownMediainfo known;
+    const QHash<QString, QString> answers = get_mediainfo_set(posixPath, ImportQueries());
+    for (const QString &templ : ImportQueries()) {
+        known.add(posixPath, templ, answers.value(templ));
+        made.knownAnswers << qMakePair(templ, answers.value(templ));
+    }
+
     // The tail query answers the thumbnail's aspect too (the display aspect
-    // ratio), so mediainfo is asked once for it.
+    // ratio).
     QString tail;
     double ratio = 1.7777777777777777;
     if (!quick) {
@@ -163,10 +176,11 @@ MadeRow MakeRow(const QString &shellPath) {
             ThumbnailWidth(made.opensAsMovie ? movie.displayRatio() : ratio);
         if (made.opensAsMovie) {
             trace(QStringLiteral("Vignette via Quicktime"));
-            const QImage poster = movie.posterFrame();
+            // Converted straight to the thumbnail's size: the whole picture
+            // in RGB would only be shrunk again.
+            const QImage poster = movie.posterFrame(QSize(width, kThumbHeight));
             if (!poster.isNull())
-                thumbnail = poster.scaled(width, kThumbHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
+                thumbnail = poster.convertToFormat(QImage::Format_RGB32);
         }
         if (thumbnail.isNull())
             thumbnail = ffmpegThumbnail(posixPath, width, picture);
@@ -178,7 +192,7 @@ MadeRow MakeRow(const QString &shellPath) {
     FileListRow &row = made.row;
     row.Ticked = true;
     row.Thumbnail = thumbnail;
-    row.MediaSummary = summaryOf(posixPath, shellPath, quick, tail, made);
+    row.MediaSummary = summaryOf(posixPath, shellPath, probe, tail);
     row.AudioStreams = StreamList(get_mediainfo(posixPath, kAudioStreams), true);
     row.SubtitleStreams = StreamList(get_mediainfo(posixPath, kTextStreams), false);
     row.VideoStreams = StreamList(get_mediainfo(posixPath, kVideoStreams), false);
@@ -204,6 +218,11 @@ int add_picture(FileListModel *list, const QString &shellPath, const std::functi
             *refused = made.refusal;
         return list->ListCount();
     }
+    return AddMadeRow(list, shellPath, std::move(made), complete);
+}
+
+int AddMadeRow(FileListModel *list, const QString &shellPath, MadeRow made,
+               const std::function<void(FileListRow &)> &complete) {
     if (complete) {
         KnownMediainfo known;
         const QString file = Framework::GetFolderItem(shellPath);

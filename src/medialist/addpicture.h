@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class FileListModel;
@@ -26,11 +27,21 @@ struct MadeRow {
     QString refusal;
 };
 
+// How a row is probed, read on the GUI thread when the import starts: the
+// quick import preference, and whether Shift asks ffmpeg for its summary.
+struct RowProbe {
+    bool quick = false;
+    bool shift = false;
+};
+RowProbe RowProbeNow();
+
 // Probes the file at a shell path and builds its row (source and destination
 // left empty). Appends nothing: a probe that fails leaves no half-built row.
 // Pictures of more than 8192 pixels on a side are refused from their probed
 // size, before anything decodes one (a thumbnail of one takes seconds).
+// The second form touches no widget and no key state, so it runs on a worker.
 MadeRow MakeRow(const QString &shellPath);
+MadeRow MakeRow(const QString &shellPath, const RowProbe &probe);
 
 // Makes the row of a file and appends it to the list, complete: `complete`
 // fills what the caller adds (the paths) before the row is shown. Then the
@@ -38,6 +49,15 @@ MadeRow MakeRow(const QString &shellPath);
 // adds nothing: the reason goes to refused.
 int add_picture(FileListModel *list, const QString &shellPath,
                 const std::function<void(FileListRow &)> &complete = {}, QString *refused = nullptr);
+// The second half of add_picture, on the GUI thread, for a row made already
+// (on a worker) and not refused.
+int AddMadeRow(FileListModel *list, const QString &shellPath, MadeRow made,
+               const std::function<void(FileListRow &)> &complete = {});
+
+// Every mediainfo template a new row asks of its file (the summary's four,
+// the three stream lists, and the two that naming the output reads), answered
+// by one run of mediainfo.
+const QStringList &ImportQueries();
 
 // The pieces, for readers and tests.
 // Width of a 64-pixel-high thumbnail for an aspect ratio (0 counts as 4/3),

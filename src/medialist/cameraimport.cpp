@@ -3,6 +3,7 @@
 #include "app/window1.h"
 #include "core/trace.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,7 @@ int getDeepFileCount(const QString &folder, const QString &extension) {
     return count;
 }
 
-void Find_files(const QString &folder, const QString &extension) {
+void Find_files(const QString &folder, const QString &extension, QStringList &found) {
     if (folder.isEmpty())
         return;
     const QFileInfoList items = listing(folder);
@@ -134,20 +135,20 @@ void Find_files(const QString &folder, const QString &extension) {
         if (item.isSymLink() && item.isDir())
             continue;
         if (item.isDir()) {
-            Find_files(item.absoluteFilePath(), extension);
+            Find_files(item.absoluteFilePath(), extension, found);
             continue;
         }
         if (!isRecording(item, extension))
             continue;
-        Import_videofile(item.absoluteFilePath());
-        if (Window1 *w = Window1::current())
-            w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
+        found << item.absoluteFilePath();
     }
 }
 
 void import_auto() {
-    Window1 *w = Window1::instance();
-    ImportReport report;
+    if (ImportRun::Running())
+        return;
+    // Every card's recordings in one import, card after card.
+    QStringList found;
     for (const MountedVolume &volume : MountedVolumes()) {
         bool ejectable = false;
         GetVolumeType(volume, ejectable);
@@ -164,16 +165,14 @@ void import_auto() {
         trace(QStringLiteral("import_auto() :: %1 enregistrements sur ").arg(total) + volume.root);
         if (total == 0)
             continue;
-        w->ProgressDVD->setMaximum(total);
-        w->ProgressDVD->setValue(0);
-        w->ProgressDVD->setVisible(true);
-        Find_files(sdVideo, QStringLiteral("MOD"));
-        Find_files(sdVideo, QStringLiteral("TOD"));
-        Find_files(priv, QStringLiteral("MTS"));
-        Find_files(dcim, QStringLiteral("MP4"));
-        Find_files(dcim, QStringLiteral("MOV"));
-        w->ProgressDVD->setVisible(false);
+        Find_files(sdVideo, QStringLiteral("MOD"), found);
+        Find_files(sdVideo, QStringLiteral("TOD"), found);
+        Find_files(priv, QStringLiteral("MTS"), found);
+        Find_files(dcim, QStringLiteral("MP4"), found);
+        Find_files(dcim, QStringLiteral("MOV"), found);
     }
+    if (!found.isEmpty())
+        ImportRun::Start(found);
 }
 
 } // namespace Module1

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Module1 {
@@ -32,10 +33,10 @@ bool MatchesCameraExtension(const QString &name, const QString &extension);
 // folders are not followed; folders never count).
 int getDeepFileCount(const QString &folder, const QString &extension);
 
-// Imports the matching files of a folder and its sub-folders, the last listed
-// first, each sub-folder's files when the walk reaches it; the progress bar
-// grows by one per file.
-void Find_files(const QString &folder, const QString &extension);
+// Adds to `found` the matching files of a folder and its sub-folders, in the
+// order they are imported: the last listed first, each sub-folder's files
+// when the walk reaches it.
+void Find_files(const QString &folder, const QString &extension, QStringList &found);
 
 // The child of a folder with this name, ignoring case; empty when none.
 QString ChildIgnoringCase(const QString &folder, const QString &name);

@@ -9,6 +9,7 @@
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
 #include "medialist/addpicture.h"
+#include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 
 #include <QCheckBox>
@@ -30,9 +31,11 @@ namespace {
 // searched as one text.
 const QString kKnownExtensions = QStringLiteral("modtodmpgmpegmovdvmp4flvvobmtsmkv");
 
+} // namespace
+
 // A regular file with content; anything else would make a row of nothing, or
 // block a probe for good (a FIFO never ends its data).
-bool importable(const QString &path, QString *why) {
+bool Importable(const QString &path, QString *why) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         *why = QStringLiteral("introuvable");
@@ -55,21 +58,18 @@ bool importable(const QString &path, QString *why) {
     return true;
 }
 
-// The open report's list of files passed over; null while none is open.
+namespace {
+
+// The open reports' list of files passed over (GUI thread only).
 struct Skipped {
     int depth = 0;
+    bool silent = false;
     QList<QPair<QString, QString>> files;
 };
 
 Skipped &skipped() {
     static Skipped s;
     return s;
-}
-
-void passOver(const QString &path, const QString &why) {
-    trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
-    if (skipped().depth > 0)
-        skipped().files.append({QFileInfo(path).fileName(), why});
 }
 
 // The destination of a new row, from the window's settings at this moment:
@@ -99,22 +99,34 @@ void RepaintImport() {
         w->ProgressDVD->repaint();
 }
 
+void PassOver(const QString &path, const QString &why) {
+    trace(QStringLiteral("Import_videofile() :: ") + why + QStringLiteral(", non importé : ") + path);
+    if (skipped().depth > 0)
+        skipped().files.append({QFileInfo(path).fileName(), why});
+}
+
+void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, MadeRow made) {
+    if (!made.refusal.isEmpty()) {
+        PassOver(plain, made.refusal);
+        return;
+    }
+    AddMadeRow(w->ListBox1->Rows(), shellPath, std::move(made), [&](FileListRow &row) {
+        trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
+        row.SourcePath = shellPath;
+        row.DestinationPath = destinationFor(w, shellPath, plain);
+    });
+}
+
 void Import_videofile(const QString &path) {
     QString why;
-    if (!importable(path, &why)) {
-        passOver(path, why);
+    if (!Importable(path, &why)) {
+        PassOver(path, why);
         return;
     }
     Window1 *w = Window1::instance();
     const QString plain = QFileInfo(path).absoluteFilePath();
     const QString shellPath = Framework::ShellPath(plain);
-    add_picture(w->ListBox1->Rows(), shellPath, [&](FileListRow &row) {
-        trace(QStringLiteral("Ajout à liste des fichiers ") + shellPath);
-        row.SourcePath = shellPath;
-        row.DestinationPath = destinationFor(w, shellPath, plain);
-    }, &why);
-    if (!why.isEmpty())
-        passOver(path, why);
+    AddImportedRow(w, plain, shellPath, MakeRow(shellPath));
     RepaintImport();
 }
 
@@ -122,11 +134,18 @@ ImportReport::ImportReport() {
     ++skipped().depth;
 }
 
+void ImportReport::Silence() {
+    m_silent = true;
+}
+
 ImportReport::~ImportReport() {
+    // A silenced report silences the outer ones: their window is going.
+    skipped().silent = skipped().silent || m_silent;
     if (--skipped().depth > 0)
         return;
-    const QString message = Message(skipped().files);
+    const QString message = skipped().silent ? QString() : Message(skipped().files);
     skipped().files.clear();
+    skipped().silent = false;
     if (!message.isEmpty())
         Framework::MsgBox(message, Window1::current());
 }
@@ -157,8 +176,9 @@ bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupT
 }
 
 void import_file() {
+    if (ImportRun::Running())
+        return;
     trace(QStringLiteral("Ouverture sélecteur de fichier"));
-    ImportReport report;
     Window1 *w = Window1::instance();
     // Videos are looked for where the desktop keeps them, not wherever the
     // program was started from.
@@ -168,23 +188,18 @@ void import_file() {
     const QStringList files =
         Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
                                 FileTypes1::DialogFilter(FileTypes1::All()), w, QStringLiteral("Importer"), start);
-    w->ProgressDVD->setMaximum(static_cast<int>(files.size()));
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setVisible(true);
-    for (const QString &file : files) {
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-        Import_videofile(file);
-    }
-    w->ProgressDVD->setVisible(false);
+    if (!files.isEmpty())
+        ImportRun::Start(files);
 }
 
 void import_dir() {
+    if (ImportRun::Running())
+        return;
     Window1 *w = Window1::instance();
     const QString folder = Framework::GetFolder(QStringLiteral("Choisir un emplacement"),
                                                 Framework::SpecialFolder::Documents(), w);
     if (folder.isEmpty())
         return;
-    ImportReport report;
     // One level deep, in name order (the file system gives no order of its own).
     const QFileInfoList items =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -197,14 +212,7 @@ void import_dir() {
     }
     trace(QStringLiteral("import_dir() :: %1 fichiers retenus sur %2 dans ").arg(accepted.size()).arg(items.size()) +
           folder);
-    w->ProgressDVD->setMaximum(static_cast<int>(accepted.size()));
-    w->ProgressDVD->setValue(0);
-    w->ProgressDVD->setVisible(true);
-    for (const QString &file : accepted) {
-        Import_videofile(file);
-        w->ProgressDVD->setValue(w->ProgressDVD->value() + 1);
-    }
-    w->ProgressDVD->setVisible(false);
+    ImportRun::Start(accepted);
 }
 
 } // namespace Module1

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+class Window1;
+
 namespace Module1 {
 
 // Adds one file (a plain path) as a new row of the main window's job list,
@@ -16,8 +18,23 @@ namespace Module1 {
 // line, and named to the user by the ImportReport that is open.
 void Import_videofile(const QString &path);
 
+// Whether a file can be imported: a regular file with content that can be
+// read (else why not).
+bool Importable(const QString &path, QString *why);
+
+// A file the import passes over: a trace line, and its name and reason for
+// the ImportReport that is open (GUI thread).
+void PassOver(const QString &path, const QString &why);
+
+struct MadeRow;
+// Completes a made row with its source and its destination from the window's
+// settings at this moment, and appends it (GUI thread). A refused row is
+// passed over instead, with its reason.
+void AddImportedRow(Window1 *w, const QString &plain, const QString &shellPath, MadeRow made);
+
 // While one lives, the files an import passes over are gathered; when the
-// outermost ends, one message names them with the reason of each.
+// outermost ends, one message names them with the reason of each. An import
+// in the background holds one until its last file is in (see importrun.h).
 class ImportReport {
 public:
     ImportReport();
@@ -25,11 +42,19 @@ public:
     ImportReport(const ImportReport &) = delete;
     ImportReport &operator=(const ImportReport &) = delete;
 
+    // The import ends with its window: its message is not shown.
+    void Silence();
+
     // The message for the files passed over (name, reason); empty when none was.
     static QString Message(const QList<QPair<QString, QString>> &skipped);
+
+private:
+    bool m_silent = false;
 };
 
-// The files chosen in an open dialog, in the dialog's order.
+// The files chosen in an open dialog, in the dialog's order. These three
+// import in the background (see importrun.h) and do nothing while an import
+// is under way.
 void import_file();
 // The video files of a chosen folder, one level deep, in name order.
 void import_dir();

@@ -2,6 +2,7 @@
 
 #include "app/window1.h"
 #include "app/windowthread.h"
+#include "core/mediainfoset.h"
 #include "core/tools.h"
 #include "framework/folderitem.h"
 #include "framework/specialfolders.h"
@@ -15,20 +16,29 @@
 
 namespace Module1 {
 
+namespace {
+const QStringList kQuickTemplates{
+    QStringLiteral("General;%Format%"),         QStringLiteral("Video;%Width%"),
+    QStringLiteral("Video;%Height%"),           QStringLiteral("Video;%Width% x %Height%"),
+    QStringLiteral("General;%Duration_String3%"), QStringLiteral("Video;%AspectRatio_String%"),
+    QStringLiteral("Audio;%Format%"),
+};
+} // namespace
+
 QString QuickSummary(const QString &source) {
-    static const char *const templates[] = {
-        "General;%Format%",         "Video;%Width%",
-        "Video;%Height%",           "Video;%Width% x %Height%",
-        "General;%Duration_String3%", "Video;%AspectRatio_String%",
-        "Audio;%Format%",
-    };
     QStringList fields;
-    for (const char *t : templates)
-        fields << get_mediainfo(source, QString::fromLatin1(t));
+    for (const QString &t : kQuickTemplates)
+        fields << get_mediainfo(source, t);
     return fields.join(QLatin1Char('*'));
 }
 
 RefreshRowResult RefreshRow(const QString &ffmpeg, const RefreshRowJob &job, const QString &tmpPicture) {
+    // One mediainfo run answers the summary and the thumbnail's aspect.
+    KnownMediainfo known;
+    const QHash<QString, QString> answers =
+        get_mediainfo_set(job.source, kQuickTemplates + QStringList{UprightAspectTemplate()});
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        known.add(job.source, it.key(), it.value());
     RefreshRowResult result;
     result.guid = job.guid;
     result.thumbnail = MakeFfmpegThumbnail(ffmpeg, job.source, ThumbnailWidth(UprightAspectOf(job.source)), tmpPicture);

@@ -29,11 +29,14 @@ double UprightAspect(double aspect, double rotation) {
     return aspect;
 }
 
+QString UprightAspectTemplate() {
+    return QStringLiteral("Video;%Width%*%Height%*%PixelAspectRatio%*%Rotation%");
+}
+
 double UprightAspectOf(const QString &source) {
     // From the sizes rather than the aspect mediainfo rounds to three places,
     // so a turned 16:9 picture is exactly 9:16.
-    const QString answer =
-        get_mediainfo(source, QStringLiteral("Video;%Width%*%Height%*%PixelAspectRatio%*%Rotation%"));
+    const QString answer = get_mediainfo(source, UprightAspectTemplate());
     auto field = [&](int n) { return Framework::Text::Val(Framework::Text::NthField(answer, QStringLiteral("*"), n)); };
     const double height = field(2);
     const double aspect = height > 0 ? field(1) * field(3) / height : 0.0;

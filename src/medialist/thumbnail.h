@@ -22,6 +22,8 @@ QImage MakeFfmpegThumbnail(const QString &ffmpeg, const QString &source, int wid
 // ffmpeg turns the frame it writes.
 double UprightAspect(double aspect, double rotation);
 
+// The mediainfo template UprightAspectOf reads.
+QString UprightAspectTemplate();
 // The seen aspect of a file's video, from mediainfo (aspect and rotation).
 double UprightAspectOf(const QString &source);
 

@@ -1,4 +1,5 @@
 #include "qtkit/videodecoder.h"
+#include "qtkit/framepool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -282,6 +283,7 @@ CodecContextPtr VideoDecoder::openCodec(bool frameThreads) const {
         frameThreads = false;
     ctx->thread_type = frameThreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     ctx->max_pixels = int64_t(kMaxSide) * kMaxSide;
+    ctx->get_buffer2 = &PooledGetBuffer;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
     return ctx;

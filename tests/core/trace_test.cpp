@@ -78,3 +78,31 @@ TEST_F(TraceLog, WorkerThreadsNeverInterleaveTheirEntries) {
 }
 
 } // namespace
+
+namespace {
+
+// The descriptors of this process that hold a file at path.
+QStringList descriptorsOf(const QString &path) {
+    QStringList found;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == target)
+            found << fd.fileName();
+    return found;
+}
+
+// The log is opened once and stays open between entries; deleted (as the
+// main window does when it opens) it is made again at the next entry.
+TEST_F(TraceLog, TheLogStaysOpenAndComesBackWhenDeleted) {
+    Module1::trace(QStringLiteral("un"));
+    const QStringList first = descriptorsOf(Module1::TracePath());
+    ASSERT_EQ(first.size(), 1);
+    for (int i = 0; i < 50; ++i)
+        Module1::trace(QStringLiteral("suite %1").arg(i));
+    EXPECT_EQ(descriptorsOf(Module1::TracePath()), first);
+    ASSERT_TRUE(QFile::remove(Module1::TracePath()));
+    Module1::trace(QStringLiteral("après"));
+    EXPECT_EQ(CoreTest::traceMessages(), QStringList{QStringLiteral("après")});
+}
+
+} // namespace

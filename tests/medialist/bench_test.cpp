@@ -1,8 +1,9 @@
 // Import benchmark (run by hand: --gtest_also_run_disabled_tests
-// --gtest_filter='*ImportBench*'): 50 files of 10 s in several containers,
-// imported into the shown main window, beside the same mediainfo commands
-// (read back from the trace log) and one ffmpeg thumbnail per file run
-// alone in one shell loop.
+// --gtest_filter='*ImportBench*'): 50 files of 10 s in the import tests'
+// shapes, imported through the shown main window's import, against what a
+// user needs at the least: one full mediainfo report and one
+// ffmpegthumbnailer thumbnail per file in a shell loop. Both sides run in
+// turn, three times; the medians are compared.
 
 #include "support/appfixture.h"
 #include "support/clips.h"
@@ -15,6 +16,7 @@
 #include "framework/specialfolders.h"
 #include "medialist/addpicture.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 
 #include <QCheckBox>
@@ -22,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -44,26 +48,40 @@ double runScript(const QString &path, const QStringList &lines) {
 } // namespace
 
 TEST_F(ImportBench, DISABLED_FiftyFilesAgainstTheirCommandsInAShellLoop) {
-    const char *containers[] = {"mp4", "mov", "mkv", "ts", "avi", "mpg", "m2ts"};
-    QStringList sources;
-    for (const char *container : containers) {
-        ClipSpec spec;
-        spec.container = QString::fromLatin1(container);
-        spec.width = 640;
-        spec.height = 360;
-        spec.duration = 10;
-        spec.audioStreams = spec.container == QLatin1String("mkv") ? 2 : 1;
-        spec.subtitle = spec.container == QLatin1String("mkv");
-        sources << TestSupport::makeClip(spec);
-        ASSERT_FALSE(sources.last().isEmpty());
-    }
+    auto spec = [](const char *container, int audio, bool subtitle) {
+        ClipSpec s;
+        s.container = QString::fromLatin1(container);
+        s.width = 640;
+        s.height = 360;
+        s.duration = 10;
+        s.audioStreams = audio;
+        s.subtitle = subtitle;
+        return s;
+    };
+    ClipSpec mts = spec("m2ts", 2, false);
+    mts.width = 1280;
+    mts.height = 720;
+    mts.interlaced = true;
+    ClipSpec dv = spec("avi", 1, false);
+    dv.videoCodec = QStringLiteral("dvvideo");
+    dv.audioCodec = QStringLiteral("pcm_s16le");
+    dv.width = 720;
+    dv.height = 576;
+    dv.extraOutputOptions = {QStringLiteral("-ar"), QStringLiteral("48000")};
+    const QList<QPair<ClipSpec, QString>> shapes = {
+        {spec("mp4", 1, false), QStringLiteral("mp4")}, {spec("mov", 1, false), QStringLiteral("mov")},
+        {mts, QStringLiteral("MTS")},                   {spec("mkv", 2, true), QStringLiteral("mkv")},
+        {dv, QStringLiteral("avi")},                    {spec("mpg", 1, false), QStringLiteral("vob")},
+        {spec("mov", 0, false), QStringLiteral("mov")},
+    };
     const QString folder = home().path(QStringLiteral("bench/files"));
     QDir().mkpath(folder);
     QStringList files;
     for (int i = 0; i < 50; ++i) {
-        const QString source = sources.at(i % sources.size());
-        files << TestSupport::copyClipTo(source, folder + QStringLiteral("/f%1.").arg(i, 2, 10, QLatin1Char('0')) +
-                                                     QFileInfo(source).suffix());
+        const auto &[s, suffix] = shapes.at(i % shapes.size());
+        const QString source = TestSupport::makeClip(s);
+        ASSERT_FALSE(source.isEmpty());
+        files << TestSupport::copyClipTo(source, folder + QStringLiteral("/f%1.").arg(i, 2, 10, QLatin1Char('0')) + suffix);
     }
 
     Window1 *w = openWindow();
@@ -71,41 +89,37 @@ TEST_F(ImportBench, DISABLED_FiftyFilesAgainstTheirCommandsInAShellLoop) {
     w->show();
     for (int i = 0; i < 100 && !(w->windowHandle() && w->windowHandle()->isExposed()); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QFile::remove(Module1::TracePath());
 
-    QElapsedTimer t;
-    t.start();
-    for (const QString &f : files)
-        Module1::Import_videofile(f);
-    const double importMs = t.nsecsElapsed() / 1e6;
-    ASSERT_EQ(w->ListBox1->Rows()->ListCount(), 50);
-
-    // The mediainfo commands the import ran, as the trace log has them.
-    QFile log(Module1::TracePath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    QStringList mediainfo;
-    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
-        const qsizetype at = line.indexOf(QStringLiteral(" :: get_mediainfo::"));
-        if (at >= 0 && line.contains(QStringLiteral(" --Inform=")))
-            mediainfo << line.mid(at + 19) + QStringLiteral(" >/dev/null");
+    QStringList loop;
+    const QString picture = Framework::SpecialFolder::Temporary() + QStringLiteral("/bench.png");
+    for (const QString &f : files) {
+        loop << QStringLiteral("mediainfo ") + Module1::Quote(f) + QStringLiteral(" >/dev/null");
+        loop << QStringLiteral("ffmpegthumbnailer -s 160 -i ") + Module1::Quote(f) + QStringLiteral(" -o ") +
+                    Module1::Quote(picture) + QStringLiteral(" >/dev/null 2>&1");
     }
-    // One thumbnail per file, as ffmpeg makes it where the movie layer is not used.
-    QStringList thumbnails;
-    const QString ffmpeg = Module1::get_cmd_soft(QStringLiteral("ffmpeg"));
-    const QString picture = Framework::SpecialFolder::Temporary() + QStringLiteral("/bench.jpg");
-    for (int i = 0; i < files.size(); ++i)
-        thumbnails << ffmpeg + QStringLiteral(" -y -i ") + Module1::Quote(files.at(i)) + QStringLiteral(" -s ") +
-                          QStringLiteral("%1x64").arg(w->ListBox1->Rows()->Thumbnail(i).width()) +
-                          QStringLiteral(" -vframes 1 -f mjpeg ") + Module1::Quote(picture) +
-                          QStringLiteral(" >/dev/null 2>&1");
-    const double mediainfoMs = runScript(home().path(QStringLiteral("bench/mediainfo.sh")), mediainfo);
-    const double thumbMs = runScript(home().path(QStringLiteral("bench/thumbs.sh")), thumbnails);
-
+    std::vector<double> imports, loops;
+    int mediainfoRuns = 0;
+    for (int round = 0; round < 3; ++round) {
+        w->ListBox1->Rows()->DeleteAllRows();
+        QFile::remove(Module1::TracePath());
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(Module1::ImportRun::Start(files));
+        Module1::ImportRun::WaitForEnd();
+        imports.push_back(t.nsecsElapsed() / 1e6);
+        ASSERT_EQ(w->ListBox1->Rows()->ListCount(), 50);
+        QFile log(Module1::TracePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        mediainfoRuns = int(QString::fromUtf8(log.readAll()).count(QStringLiteral(" --Inform=")));
+        loops.push_back(runScript(home().path(QStringLiteral("bench/loop.sh")), loop));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     const double n = files.size();
-    std::cout << "files: " << files.size() << ", mediainfo runs: " << mediainfo.size() << "\n"
-              << "import: " << importMs / n << " ms per file\n"
-              << "shell loop, mediainfo only: " << mediainfoMs / n << " ms per file (ratio " << importMs / mediainfoMs
-              << ")\n"
-              << "shell loop, mediainfo and an ffmpeg thumbnail: " << (mediainfoMs + thumbMs) / n
-              << " ms per file (ratio " << importMs / (mediainfoMs + thumbMs) << ")\n";
+    std::cout << "files: " << files.size() << ", mediainfo runs per file: " << mediainfoRuns / n << "\n"
+              << "import: " << median(imports) / n << " ms per file\n"
+              << "shell loop, one mediainfo report and one ffmpegthumbnailer: " << median(loops) / n
+              << " ms per file\nratio " << median(imports) / median(loops) << "\n";
 }

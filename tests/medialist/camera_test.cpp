@@ -7,6 +7,7 @@
 #include "framework/quoting.h"
 #include "medialist/cameraimport.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ TEST_F(CameraTest, CardsGiveTheirRecordingsInTheirOrder) {
 
     TestSupport::ScriptedDialogs dialogs;
     Module1::import_auto();
+    Module1::ImportRun::WaitForEnd();
     EXPECT_EQ(imported(), QStringList({
                               QStringLiteral("avchd/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS"),
                               QStringLiteral("avchd/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"),
@@ -89,8 +91,9 @@ TEST_F(CameraTest, CardsGiveTheirRecordingsInTheirOrder) {
                               QStringLiteral("sd/dcim/100CANON/A.MOV"),
                           }));
     EXPECT_FALSE(w->ProgressDVD->isVisible());
-    EXPECT_EQ(w->ProgressDVD->maximum(), 5);
-    EXPECT_EQ(w->ProgressDVD->value(), 5);
+    // Both cards in one import: the bar counts every recording.
+    EXPECT_EQ(w->ProgressDVD->maximum(), 7);
+    EXPECT_EQ(w->ProgressDVD->value(), 7);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -105,6 +108,7 @@ TEST_F(CameraTest, MacCompanionFilesAreNoRecordings) {
         f.write(QByteArray(4096, '\x05'));
     }
     Module1::import_auto();
+    Module1::ImportRun::WaitForEnd();
     EXPECT_EQ(imported(), QStringList({QStringLiteral("mac/PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"),
                                        QStringLiteral("mac/DCIM/100MEDIA/IMG_0001.MOV")}));
     EXPECT_EQ(w->ProgressDVD->maximum(), 2);
@@ -117,6 +121,7 @@ TEST_F(CameraTest, CardWithoutRecordingsAddsNothing) {
     TestSupport::ScriptedDialogs dialogs;
     w->ProgressDVD->setMaximum(42);
     Module1::import_auto();
+    Module1::ImportRun::WaitForEnd();
     EXPECT_TRUE(imported().isEmpty());
     EXPECT_EQ(w->ProgressDVD->maximum(), 42);
     EXPECT_TRUE(dialogs.messages.isEmpty());

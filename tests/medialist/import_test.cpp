@@ -17,6 +17,7 @@
 #include "framework/text.h"
 #include "medialist/addpicture.h"
 #include "medialist/import.h"
+#include "medialist/importrun.h"
 #include "medialist/joblistview.h"
 #include "medialist/mediasummary.h"
 #include "medialist/rowwindows.h"
@@ -35,8 +36,12 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -295,6 +300,7 @@ TEST_F(ImportTest, FolderImportFollowsTheExtensionRules) {
         TestSupport::ScriptedDialogs dialogs;
         dialogs.folders << folder;
         Module1::import_dir();
+        Module1::ImportRun::WaitForEnd();
         QStringList got;
         for (int i = 0; i < rows->ListCount(); ++i)
             got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
@@ -316,6 +322,7 @@ TEST_F(ImportTest, FolderOfThousandsOfOtherFilesAddsNothing) {
     QElapsedTimer t;
     t.start();
     Module1::import_dir();
+    Module1::ImportRun::WaitForEnd();
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(rows->ListCount(), 0);
     EXPECT_EQ(w->ProgressDVD->maximum(), 0);
@@ -369,6 +376,7 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
     TestSupport::ScriptedDialogs dialogs;
     dialogs.openFiles << files;
     Module1::import_file();
+    Module1::ImportRun::WaitForEnd();
     w->ListBox1->viewport()->removeEventFilter(&counter);
     ASSERT_EQ(rows->ListCount(), 3);
     for (int i = 0; i < 3; ++i)
@@ -380,6 +388,7 @@ TEST_F(ImportTest, DialogImportKeepsTheOrderAndRepaintsBetweenFiles) {
 
     // A cancelled dialog adds nothing.
     Module1::import_file();
+    Module1::ImportRun::WaitForEnd();
     EXPECT_EQ(rows->ListCount(), 3);
 }
 
@@ -424,6 +433,7 @@ TEST_F(ImportTest, FileDialogSaysImporterAndOpensInTheVideosFolder) {
         });
         const int before = rows->ListCount();
         Module1::import_file();
+        Module1::ImportRun::WaitForEnd();
         EXPECT_EQ(title, QStringLiteral("Importer des séquences vidéos"));
         EXPECT_EQ(folder, start);
         EXPECT_TRUE(buttons.contains(QStringLiteral("Importer"))) << buttons.join(QLatin1Char('|')).toStdString();
@@ -463,6 +473,7 @@ TEST_F(ImportTest, SeveralChosenFilesOneWithDoubleQuotes) {
         return true;
     });
     Module1::import_file();
+    Module1::ImportRun::WaitForEnd();
     QStringList got;
     for (int i = 0; i < rows->ListCount(); ++i)
         got << QFileInfo(Framework::FromShellPath(rows->SourcePath(i))).fileName();
@@ -480,6 +491,7 @@ TEST_F(ImportTest, DropTakesFilesAndRefusesFolders) {
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     TestSupport::ScriptedDialogs dialogs;
     w->Event_DropObject(&drop);
+    Module1::ImportRun::WaitForEnd();
     EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("Dossier"), QStringLiteral("Dossier")}));
     ASSERT_EQ(rows->ListCount(), 1);
     EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
@@ -513,6 +525,7 @@ TEST_F(ImportTest, DropSkipsFilesOfNoAcceptedType) {
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     TestSupport::ScriptedDialogs dialogs;
     QCoreApplication::sendEvent(w, &drop);
+    Module1::ImportRun::WaitForEnd();
     ASSERT_EQ(rows->ListCount(), 1);
     EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -559,8 +572,8 @@ TEST_F(ImportTest, DestinationFollowsTheWindowAtImportTime) {
               QStringLiteral("/sorties/") + QFileInfo(clip).completeBaseName() + QStringLiteral("_MPEG-4.MKV"));
 }
 
-// Naming the output asks mediainfo nothing that the summary already holds,
-// and what it is given instead is exactly what mediainfo would answer.
+// A row costs one mediainfo run: naming the output asks nothing again, and
+// what it is given instead is exactly what mediainfo would answer.
 TEST_F(ImportTest, NoProbeRunsTwiceForTheSameAnswer) {
     for (const char *container : {"mp4", "mkv", "ts", "mpg", "dv"}) {
         SCOPED_TRACE(container);
@@ -572,7 +585,7 @@ TEST_F(ImportTest, NoProbeRunsTwiceForTheSameAnswer) {
         }
         const QString clip = makeClip(spec);
         const Module1::MadeRow made = Module1::MakeRow(Framework::ShellPath(clip));
-        EXPECT_EQ(made.knownAnswers.size(), 2);
+        EXPECT_EQ(made.knownAnswers.size(), Module1::ImportQueries().size());
         for (const auto &[templ, answer] : made.knownAnswers)
             EXPECT_EQ(answer, Module1::get_mediainfo(clip, templ)) << templ.toStdString();
     }
@@ -581,8 +594,100 @@ TEST_F(ImportTest, NoProbeRunsTwiceForTheSameAnswer) {
     QFile log(Module1::TracePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.count(QStringLiteral(" --Inform=")), 7);
-    EXPECT_EQ(text.count(QStringLiteral("(déjà lu)")), 2);
+    // One run for the whole row; every query then reads its answer.
+    EXPECT_EQ(text.count(QStringLiteral(" --Inform=")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("(déjà lu)")), 9);
+}
+
+namespace {
+
+// Thirty short files in a folder of the test's home, in name order.
+QStringList thirtyFiles(const QString &folder) {
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.duration = 1.0;
+    const QString clip = makeClip(spec);
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files << TestSupport::copyClipTo(clip, folder + QStringLiteral("/f%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+    return files;
+}
+
+} // namespace
+
+// A folder import leaves the window alive: the event loop runs throughout,
+// each row shows as soon as it is made, and a second import asked meanwhile
+// is refused without a dialog.
+TEST_F(ImportTest, TheWindowStaysAliveDuringAnImportOfThirtyFiles) {
+    const QString folder = this->folder(QStringLiteral("vivant"));
+    const QStringList files = thirtyFiles(folder);
+    QElapsedTimer sinceLast;
+    qint64 longestGap = 0;
+    QSet<int> countsSeen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceLast.restart());
+        countsSeen.insert(rows->ListCount());
+    });
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.folders << folder;
+    Module1::import_dir();
+    ASSERT_TRUE(Module1::ImportRun::Running());
+    EXPECT_FALSE(w->ProgressDVD->isHidden());
+    // Pressed again meanwhile: no dialog, no second import.
+    Module1::import_dir();
+    Module1::import_file();
+    EXPECT_FALSE(Module1::ImportRun::Start({files.first()}));
+    EXPECT_EQ(dialogs.captions.size(), 1);
+    sinceLast.start();
+    timer.start();
+    Module1::ImportRun::WaitForEnd();
+    timer.stop();
+    EXPECT_FALSE(Module1::ImportRun::Running());
+    ASSERT_EQ(rows->ListCount(), 30);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(rows->SourcePath(i), Framework::ShellPath(files.at(i)));
+    EXPECT_LT(longestGap, 200);
+    // The rows showed one by one, not all at the end.
+    EXPECT_GE(countsSeen.size(), 10);
+    EXPECT_TRUE(w->ProgressDVD->isHidden());
+    EXPECT_EQ(w->ProgressDVD->value(), 30);
+}
+
+// Stopped midway (as closing the window does), an import keeps the rows it
+// made, each whole; a window closed during an import ends it cleanly.
+TEST_F(ImportTest, AnImportStoppedMidwayKeepsWholeRows) {
+    const QString folder = this->folder(QStringLiteral("arret"));
+    const QStringList files = thirtyFiles(folder);
+    ASSERT_TRUE(Module1::ImportRun::Start(files));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->ListCount() >= 2; }, 60000));
+    Module1::ImportRun::Stop();
+    Module1::ImportRun::WaitForEnd();
+    const int made = rows->ListCount();
+    EXPECT_GE(made, 2);
+    EXPECT_LT(made, 30);
+    for (int i = 0; i < made; ++i) {
+        const FileListRow &r = rows->Row(i);
+        EXPECT_EQ(r.SourcePath, Framework::ShellPath(files.at(i)));
+        EXPECT_FALSE(r.DestinationPath.isEmpty());
+        EXPECT_EQ(r.RowGuid.size(), 36);
+        EXPECT_EQ(r.Thumbnail.height(), 64);
+    }
+    EXPECT_TRUE(w->ProgressDVD->isHidden());
+
+    // Closing the window mid-import ends the application: the worker stops
+    // after its file and nothing is added to a window that goes.
+    ASSERT_TRUE(Module1::ImportRun::Start(files));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->ListCount() > made; }, 60000));
+    QPointer<Window1> alive(w);
+    w->close();
+    w = nullptr;
+    rows = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !Module1::ImportRun::Running(); }, 60000));
+    delete alive.data();
+    EXPECT_EQ(Window1::current(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -607,6 +712,9 @@ TEST_F(ImportTest, ADropNamesEveryFilePassedOverInOneMessage) {
     QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     TestSupport::ScriptedDialogs dialogs;
     w->Event_DropObject(&drop);
+    // Said once, when the import in the background has ended.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    Module1::ImportRun::WaitForEnd();
     const bool root = ::geteuid() == 0;  // root reads any file
     ASSERT_EQ(rows->ListCount(), root ? 2 : 1);
     EXPECT_EQ(rows->SourcePath(0), Framework::ShellPath(clip));
@@ -621,9 +729,11 @@ TEST_F(ImportTest, ADropNamesEveryFilePassedOverInOneMessage) {
     // Nothing passed over: no message; one file: said so.
     dialogs.messages.clear();
     w->Event_DropObject(&drop);
+    Module1::ImportRun::WaitForEnd();
     mime.setUrls({QUrl::fromLocalFile(clip)});
     QDropEvent good(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     w->Event_DropObject(&good);
+    Module1::ImportRun::WaitForEnd();
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -643,8 +753,17 @@ TEST_F(ImportTest, HugePicturesAreRefusedWithoutDecodingQuickOrNot) {
         // Decoding it took seconds; its header takes milliseconds.
         EXPECT_LT(timer.elapsed(), 3000) << quick;
         EXPECT_EQ(rows->ListCount(), 0);
-        EXPECT_EQ(dialogs.messages,
-                  QStringList{QStringLiteral("Ce fichier n'a pas été importé :\n« énorme.mov » : ") + kHugeReason});
+        const QStringList said{QStringLiteral("Ce fichier n'a pas été importé :\n« énorme.mov » : ") + kHugeReason};
+        EXPECT_EQ(dialogs.messages, said);
+        // The same through an import in the background: refused on its worker,
+        // said once at its end.
+        dialogs.messages.clear();
+        timer.restart();
+        ASSERT_TRUE(Module1::ImportRun::Start({huge}));
+        Module1::ImportRun::WaitForEnd();
+        EXPECT_LT(timer.elapsed(), 3000) << quick;
+        EXPECT_EQ(rows->ListCount(), 0);
+        EXPECT_EQ(dialogs.messages, said);
     }
 }
 

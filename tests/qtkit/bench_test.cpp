@@ -208,12 +208,13 @@ TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     ASSERT_FALSE(ffmpeg.isEmpty());
     QtKit::detail::VideoDecoder::setDefaultThreads(1);
-    std::printf("| Container | Poster at | Ours | Frames we decode | ffmpeg | Ratio |\n|---|---|---|---|---|---|\n");
+    std::printf("| Container | Poster at | Ours | Frames we decode | ffmpeg | Ratio | Ours at 112x64 (import) | Ratio |\n"
+                "|---|---|---|---|---|---|---|---|\n");
     for (const ContainerClip &c : containerClips()) {
         const QString path = TestSupport::makeClip(c.spec);
         ASSERT_FALSE(path.isEmpty());
         for (double at : {0.0, c.spec.duration / 2 + 0.3}) {
-            std::vector<double> ours, theirs;
+            std::vector<double> ours, theirs, small;
             long long decoded = 0;
             for (int i = 0; i < 9; ++i) {
                 QElapsedTimer t;
@@ -226,6 +227,14 @@ TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
                 ASSERT_FALSE(poster.isNull()) << c.container;
                 decoded = movie.d_func()->decoder->framesDecoded();
 
+                // As the import takes it: converted straight to the thumbnail's size.
+                t.restart();
+                Movie thumb(path);
+                ASSERT_TRUE(thumb.isValid());
+                thumb.setPosterTime(qint64(at * thumb.timeScale()));
+                ASSERT_FALSE(thumb.posterFrame(QSize(112, 64)).isNull());
+                small.push_back(t.nsecsElapsed() / 1e6);
+
                 QProcess p;
                 t.restart();
                 p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
@@ -236,8 +245,9 @@ TEST_F(Bench, DISABLED_PosterPerContainerAgainstFfmpeg) {
                 theirs.push_back(t.nsecsElapsed() / 1e6);
                 ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
             }
-            std::printf("| %s | %.1f s | %.1f ms | %lld | %.1f ms | ×%.1f |\n", c.container, at, median(ours), decoded,
-                        median(theirs), median(theirs) / median(ours));
+            std::printf("| %s | %.1f s | %.1f ms | %lld | %.1f ms | ×%.1f | %.1f ms | ×%.1f |\n", c.container, at,
+                        median(ours), decoded, median(theirs), median(theirs) / median(ours), median(small),
+                        median(theirs) / median(small));
             std::fflush(stdout);
         }
     }
