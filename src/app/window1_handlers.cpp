@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QSlider>
 
-void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() {}
 void Window1::BevelButton13_Action() {}
 void Window1::BevelButton14_Action() {}
@@ -20,11 +19,6 @@ void Window1::Btn_Copy_Action() {}
 void Window1::Timer1_Action() {}
 // The exporter's settings text arrives here later; opening leaves it empty.
 void Window1::StaticText44_Open() {}
-void Window1::video_width_LostFocus() {}
-bool Window1::video_width_KeyDown(const QString &) { return false; }
-void Window1::video_height_LostFocus() {}
-bool Window1::video_height_KeyDown(const QString &) { return false; }
-void Window1::PopupMenu4_Change() {}
 void Window1::PopMenu_QTEncoder_Open() {}
 void Window1::PopMenu_QTEncoder_Change() {}
 void Window1::PopupMenu12_Open() {}
