@@ -4,8 +4,10 @@
 
 #include "app/wprogres.h"
 #include "app/custombutton.h"
+#include "core/trace.h"
 #include "framework/specialfolders.h"
 #include "medialist/filelistmodel.h"
+#include "qtkit/compressiondialog.h"
 #include "quicktime/join.h"
 #include "support/batchrig.h"
 #include "support/clips.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -103,7 +106,8 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     tall.audioStreams = 0;
     addRow(source(QStringLiteral("large.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/a.mp4"));
     addRow(source(QStringLiteral("vga.mov"), TestSupport::makeClip(vga)), out + QStringLiteral("/b.mp4"));
-    addRow(source(QStringLiteral("portrait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    // Without sound, it goes through the intermediate, under a hostile name.
+    addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
     addRow(source(QStringLiteral("pas coché.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/d.mp4"), false);
     size(320, 180);
     codec("avc1");
@@ -145,6 +149,12 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     EXPECT_FALSE(w->ProgressDVD->isVisible());
     EXPECT_TRUE(w->BevelButton11->isEnabled());
     EXPECT_FALSE(QFile::exists(intermediate()));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    QFile trace(Module1::TracePath());
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(trace.readAll());
+    EXPECT_EQ(log.count(QStringLiteral("Joindre :: ")), 1) << "only the silent source goes through ffmpeg";
+    EXPECT_TRUE(log.contains(QStringLiteral(" -vcodec mjpeg -qscale 1 -s 90x160 -acodec pcm_s16le ")));
 }
 
 // NTSC runs at 30000/1001, and a title in red is drawn where its sliders
@@ -322,4 +332,60 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
         EXPECT_EQ(f.readAll(), before);
     }
     EXPECT_FALSE(QFile::exists(movie()));
+}
+
+// "Utiliser configuration Quicktime": the compression dialog shows once,
+// without a sample picture, and its choice makes the movie; Ctrl+. in the
+// progress window stops the join like Escape.
+TEST_F(JoinTest, TheCompressionDialogAndCtrlPeriod) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    const QString c = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
+    addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/x.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360,
+                                                                          QStringLiteral("25"), 3))),
+           out + QStringLiteral("/y.mp4"));
+    size(160, 120);
+    codec("avc1");
+    w->CheckBox3->setChecked(true);
+    int shown = 0;
+    bool hadSample = true;
+    std::function<bool(QWidget *)> answer = [&](QWidget *widget) {
+        auto *d = qobject_cast<QtKit::CompressionDialog *>(widget);
+        if (!d)
+            return false;
+        ++shown;
+        // No picture: the sample is a black swatch.
+        const QImage sample = d->Sample->pixmap().toImage();
+        hadSample = !sample.isNull() && sample.pixelColor(sample.width() / 2, sample.height() / 2) != QColor(Qt::black);
+        d->Codec->setCurrentIndex(d->Codec->findData(QStringLiteral("mp4v")));
+        d->accept();
+        return true;
+    };
+    TestSupport::WhenModal(answer);
+    bool pressed = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
+            return;
+        QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, QStringLiteral("."));
+        QApplication::sendEvent(p, &stop);
+        pressed = true;
+        poll->deleteLater();
+    });
+    poll->start(5);
+
+    w->BevelButton11_Action();
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(hadSample);
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("arrêtée après 1 fichier(s) sur 2")))
+        << dialogs.messages[0].toStdString();
+    const auto info = probe(movie());
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
 }
