@@ -18,6 +18,7 @@
 #include "qtkit/framereader.h"
 #include "qtkit/soundreader.h"
 #include "quicktime/imageplayeffects.h"
+#include "quicktime/picturesbytime.h"
 #include "quicktime/recompressionsource.h"
 #include "quicktime/sourcemov.h"
 
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Module1 {
@@ -86,18 +88,12 @@ JoinFileResult addvideo2track(const QString &readPath, const QString &title, con
     std::unique_ptr<QtKit::SoundReader> sound =
         QtKit::SoundReader::open(readPath, reader ? reader->firstTime() : -1.0, &soundWhy);
 
-    // The pictures, each shown from its start to the next one's.
-    QImage current;
-    bool pictures = false, more = false;
-    double nextStart = 0;
     const double sourceFrame =
         reader && reader->frameRate() > 0 ? 1.0 / reader->frameRate() : av_q2d(av_inv_q(writer.rate()));
-    if (reader && reader->next()) {
-        pictures = true;
-        current = reader->picture();
-        more = reader->next();
-        nextStart = more ? reader->time() : sourceFrame;
-    }
+    std::optional<PicturesByTime> byTime;
+    if (reader)
+        byTime.emplace(*reader, sourceFrame);
+    const bool pictures = byTime && byTime->start();
     if (!pictures && !sound)
         return fileResult(Kind::Unreadable, pictureWhy.isEmpty() ? soundWhy : pictureWhy);
 
@@ -112,13 +108,8 @@ JoinFileResult addvideo2track(const QString &readPath, const QString &title, con
         if (progress && progress->StopRequested())
             return result.kind = Kind::Stopped, result;
         const double t = k * step;
-        while (more && nextStart <= t + 1e-6) {
-            current = reader->picture();
-            const double start = nextStart;
-            more = reader->next();
-            nextStart = more ? reader->time() : start + sourceFrame;
-        }
-        const bool pictureLasts = pictures && (more || t + step / 2 < nextStart);
+        const QImage current = pictures ? byTime->at(t) : QImage();
+        const bool pictureLasts = pictures && byTime->shows(t + step / 2);
 
         // This frame's share of sound, counted from the file's start so that
         // rounding never drifts.
