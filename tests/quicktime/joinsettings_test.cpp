@@ -7,6 +7,7 @@
 #include "quicktime/sourcemov.h"
 #include "support/appfixture.h"
 #include "support/temphome.h"
+#include "support/dialogs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,7 +16,15 @@
 
 namespace {
 
-class JoinSettingsTest : public AppTest {};
+class JoinSettingsTest : public AppTest {
+protected:
+    // Opening says nothing: any message would be a fault.
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        AppTest::TearDown();
+    }
+    TestSupport::ScriptedDialogs dialogs;
+};
 
 void writeSettings(const QString &xml) {
     TestSupport::writeFile(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Vantrelo/Vantrelo.settings")),
