@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QSlider>
 
-void Window1::BevelButton11_Action() {}
 void Window1::BevelButton12_Action() { Module1::PresetSimulation(*this); }
 // "Copier": the remux of the ticked rows, with the window and the menu bar busy.
 void Window1::Btn_Copy_Action() {
@@ -23,11 +22,6 @@ void Window1::Btn_Copy_Action() {
     Module1::RemuxToMpeg(*this);
 }
 void Window1::Timer1_Action() {}
-void Window1::video_width_LostFocus() {}
-bool Window1::video_width_KeyDown(const QString &) { return false; }
-void Window1::video_height_LostFocus() {}
-bool Window1::video_height_KeyDown(const QString &) { return false; }
-void Window1::PopupMenu4_Change() {}
 // The bitrate modes show the bitrate and the profile; the quality modes show
 // the quality slider and its value in their place.
 void Window1::x264_mode_Change() {

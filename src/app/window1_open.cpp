@@ -223,9 +223,12 @@ void Window1::Event_Open() {
         PopupMenu4->setCurrentIndex(4);
     }
     PopupMenu4_Change();
+    // An absent size keeps the preset's: an empty field would refuse the join.
+    restoreIfSet(*this, "Join_Width");
+    restoreIfSet(*this, "Join_Height");
 
     for (const char *key : {"Q_Codec", "Q_Dimension", "Q_CodecAudio", "Q_Quality", "Q_Prefs", "Q_Deinterlace",
-                            "Q_Premux", "Join_Width", "Join_Height", "Join_Size", "Join_Standard", "Join_Codec",
+                            "Q_Premux", "Join_Size", "Join_Standard", "Join_Codec",
                             "Join_Quality", "Join_Prefs", "Title_ColorR", "Title_ColorG", "Title_ColorB",
                             "Title_Quicktitle", "Title_Size", "Title_PosHz", "Title_PosVl"})
         restore(*this, key);

@@ -4,6 +4,8 @@
 #include "app/window1.h"
 #include "framework/progresswheel.h"
 
+#include <QKeyEvent>
+
 QPointer<Wprogres> Wprogres::s_instance;
 
 Wprogres *Wprogres::instance() {
@@ -33,4 +35,12 @@ Wprogres::Wprogres(QWidget *parent) : QDialog(parent) {
     ProgressWheel1 = new Framework::ProgressWheel(this);
     ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
     ProgressWheel1->setGeometry(16, 14, 33, 30);
+}
+
+void Wprogres::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Period && (event->modifiers() & Qt::ControlModifier)) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -23,6 +23,10 @@ public:
     Canvas *Canvas1;
     Framework::ProgressWheel *ProgressWheel1;
 
+protected:
+    // Ctrl+. stops the job like Escape.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     static QPointer<Wprogres> s_instance;
 };

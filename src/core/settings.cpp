@@ -221,7 +221,10 @@ void ApplySetting(const SettingKey &key, Window1 &window, const QString &text) {
         auto *popup = static_cast<QComboBox *>(control);
         // "Arial", or where it is not installed the face the system puts in
         // its place (Liberation Sans), not whatever font sorts first.
-        const QString wanted = text.isEmpty() ? QFontInfo(QFont(QStringLiteral("Arial"))).family() : text;
+        QString wanted = text.isEmpty() ? QFontInfo(QFont(QStringLiteral("Arial"))).family() : text;
+        // A stored font no longer installed: the face the system puts in its place.
+        if (popup->findText(wanted, Qt::MatchFixedString) < 0)
+            wanted = QFontInfo(QFont(wanted)).family();
         popup->setCurrentIndex(get_index(popup, wanted));
         break;
     }

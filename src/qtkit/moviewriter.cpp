@@ -7,10 +7,12 @@
 #include <QPainter>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
+#include <cstring>
 #include <vector>
 
 namespace QtKit {
@@ -65,6 +67,10 @@ struct MovieWriter::Private {
     PacketPtr pending;      // the next sound packet read, not written yet
     bool havePending = false;
     bool soundDone = true;
+
+    // The PCM track that appendSound fills.
+    AVStream *pcm = nullptr;
+    long long pcmFrames = 0;
 
     ~Private() {
         sws_freeContext(sws);
@@ -243,6 +249,51 @@ int MovieWriter::addSoundTracks(const QString &sourcePath, double origin) {
         d->pending = newPacket();
     }
     return added;
+}
+
+bool MovieWriter::addPcmSoundTrack() {
+    if (!d->format || d->failed)
+        return false;
+    if (d->headerWritten || d->pcm)
+        return d->fail(QStringLiteral("piste son ajoutée après les images"));
+    AVStream *out = avformat_new_stream(d->format, nullptr);
+    if (!out)
+        return d->fail(QStringLiteral("mémoire insuffisante"));
+    AVCodecParameters *par = out->codecpar;
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->codec_id = AV_CODEC_ID_PCM_S16LE;
+    par->sample_rate = 48000;
+    av_channel_layout_default(&par->ch_layout, 2);
+    par->format = AV_SAMPLE_FMT_S16;
+    par->bits_per_coded_sample = 16;
+    par->block_align = 4;
+    par->bit_rate = 48000LL * 4 * 8;
+    out->time_base = AVRational{1, 48000};
+    d->pcm = out;
+    return true;
+}
+
+long long MovieWriter::soundFrames() const { return d->pcmFrames; }
+
+bool MovieWriter::appendSound(const int16_t *samples, int frames) {
+    if (!d->pcm || d->failed)
+        return false;
+    if (frames <= 0)
+        return true;
+    if (!d->startFile())
+        return false;
+    PacketPtr p = newPacket();
+    if (!p || av_new_packet(p.get(), frames * 4) < 0)
+        return d->fail(QStringLiteral("mémoire insuffisante"));
+    std::memcpy(p->data, samples, size_t(frames) * 4);
+    p->pts = p->dts = d->pcmFrames;
+    p->duration = frames;
+    p->stream_index = d->pcm->index;
+    av_packet_rescale_ts(p.get(), AVRational{1, 48000}, d->pcm->time_base);
+    if (!d->write(p.get()))
+        return false;
+    d->pcmFrames += frames;
+    return true;
 }
 
 bool MovieWriter::Private::startFile() {

@@ -23,6 +23,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace QtKit {
@@ -53,6 +54,15 @@ public:
     // the first picture read). Only before the first picture. The count of
     // tracks added; -1 (with a reason) when the source cannot be read.
     int addSoundTracks(const QString &sourcePath, double origin);
+
+    // Adds one sound track of PCM signed 16-bit, 48 kHz, stereo, that
+    // appendSound fills (the join's: every source's sound is decoded into
+    // this one format). Only before the first picture.
+    bool addPcmSoundTrack();
+    // Appends interleaved samples (two values a sample frame) behind what
+    // the PCM track holds. False once anything failed.
+    bool appendSound(const int16_t *samples, int frames);
+    long long soundFrames() const;   // sample frames appended
 
     // Appends a picture one frame long. False once anything failed.
     bool appendPicture(const QImage &picture);

@@ -15,6 +15,7 @@
 #include "medialist/joblistview.h"
 #include "qtkit/compressiondialog.h"
 #include "qtkit/framereader.h"
+#include "quicktime/picturesbytime.h"
 #include "quicktime/recompressionsource.h"
 
 #include <QFileInfo>
@@ -78,22 +79,15 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
         // The codec's own rate: at each of its frame times, the picture shown then.
         const double step = av_q2d(av_inv_q(writer.rate()));
         const double sourceFrame = 1.0 / (job.frameRate > 0 ? job.frameRate : av_q2d(writer.rate()));
-        if (!reader->next())
+        PicturesByTime pictures(*reader, sourceFrame);
+        if (!pictures.start())
             return failure(QStringLiteral("aucune image ne peut être décodée"));
-        QImage current = reader->picture();
-        bool more = reader->next();
-        double nextStart = more ? reader->time() : sourceFrame;
         for (long long k = 0;; ++k) {
             if (stopped())
                 break;
             const double t = k * step;
-            while (more && nextStart <= t + 1e-6) {
-                current = reader->picture();
-                const double start = nextStart;
-                more = reader->next();
-                nextStart = more ? reader->time() : start + sourceFrame;
-            }
-            if (!more && t >= nextStart - 1e-6)
+            const QImage current = pictures.at(t);
+            if (!pictures.shows(t + 1e-6))
                 break;
             if (!current.isNull() && !writer.appendPicture(current))
                 return failure(writer.errorString());

@@ -241,7 +241,8 @@ TEST_F(SettingsTest, DevicePresetAndJoinSizeComeBackByRow) {
     Window1 *w = openWindow();
     EXPECT_EQ(w->PopupMenu4->currentIndex(), 7);
     EXPECT_EQ(w->x264_device->currentIndex(), 5);
-    EXPECT_EQ(w->PopupMenu7->currentIndex(), 0); // a font no longer installed: row 0, not "Arial"
+    // A font no longer installed: the face the system puts in its place.
+    EXPECT_EQ(w->PopupMenu7->currentText(), QFontInfo(QFont(QStringLiteral("Police disparue"))).family());
 }
 
 // Opening with no file: the first-start state.

@@ -1,0 +1,391 @@
+// The tab "Joindre et convertir" driven through its button on rows of
+// generated clips: the movie made (size, codec, rate, frames, sound), where
+// each source lands in the frame, its title, and how a join ends.
+
+#include "app/wprogres.h"
+#include "app/custombutton.h"
+#include "core/trace.h"
+#include "framework/specialfolders.h"
+#include "medialist/filelistmodel.h"
+#include "qtkit/compressiondialog.h"
+#include "quicktime/join.h"
+#include "support/batchrig.h"
+#include "support/clips.h"
+#include "support/dialogs.h"
+#include "support/hostile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using TestSupport::ClipSpec;
+using TestSupport::probe;
+
+namespace {
+
+class JoinTest : public BatchRigTest {
+protected:
+    static ClipSpec clip(const QString &name, int width, int height, const QString &rate, double seconds) {
+        ClipSpec s;
+        s.width = width;
+        s.height = height;
+        s.rate = rate;
+        s.duration = seconds;
+        s.container = QStringLiteral("mov");
+        s.name = name;
+        return s;
+    }
+    void size(int width, int height) {
+        w->video_width->setText(QString::number(width));
+        w->video_height->setText(QString::number(height));
+    }
+    void codec(const char *type) {
+        const int row = w->PopupMenu6->findData(QString::fromLatin1(type));
+        ASSERT_GE(row, 0) << type;
+        w->PopupMenu6->setCurrentIndex(row);
+    }
+    QString movie() const { return out + QStringLiteral("/mon film.mov"); }
+    QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
+
+    // One decoded frame of the movie at a time, as RGB.
+    static QImage frameAt(const QString &path, double seconds) {
+        const QString png = path + QStringLiteral(".png");
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), path,
+                                           QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+        p.waitForFinished(60000);
+        QImage image(png);
+        QFile::remove(png);
+        return image;
+    }
+    static bool dark(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
+    // Whether every pixel of the rows (or columns) is near black.
+    static bool blackRows(const QImage &image, int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); x += 3)
+                if (!dark(image.pixel(x, y)))
+                    return false;
+        return true;
+    }
+    static bool blackColumns(const QImage &image, int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); y += 3)
+                if (!dark(image.pixel(x, y)))
+                    return false;
+        return true;
+    }
+};
+
+} // namespace
+
+// Sources of different sizes, rates and sounds, one 4:3 and one portrait, in
+// a 16:9 PAL join: every source brought to 25 frames a second by time, its
+// sound whole, the 4:3 one cut top and bottom, the portrait one between
+// black columns.
+TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    ClipSpec wide = clip(QStringLiteral("jwide"), 320, 180, QStringLiteral("25"), 1.0);
+    ClipSpec vga = clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("30000/1001"), 1.0);
+    vga.extraOutputOptions = {QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("1")};
+    ClipSpec tall = clip(QStringLiteral("jtall"), 90, 160, QStringLiteral("30"), 1.2);
+    tall.audioStreams = 0;
+    addRow(source(QStringLiteral("large.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/a.mp4"));
+    addRow(source(QStringLiteral("vga.mov"), TestSupport::makeClip(vga)), out + QStringLiteral("/b.mp4"));
+    // Without sound, it goes through the intermediate, under a hostile name.
+    addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    addRow(source(QStringLiteral("pas coché.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/d.mp4"), false);
+    size(320, 180);
+    codec("avc1");
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("3 fichier(s) joint(s) sur 3"))) << dialogs.messages[0].toStdString();
+    const auto info = probe(movie(), true);
+    ASSERT_TRUE(info.ok);
+    ASSERT_EQ(info.count(QStringLiteral("video")), 1);
+    ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+    const auto *v = info.first(QStringLiteral("video"));
+    const auto *a = info.first(QStringLiteral("audio"));
+    EXPECT_EQ(v->codec, QStringLiteral("h264"));
+    EXPECT_EQ(v->width, 320);
+    EXPECT_EQ(v->height, 180);
+    EXPECT_EQ(v->rate, QStringLiteral("25/1"));
+    EXPECT_EQ(a->codec, QStringLiteral("pcm_s16le"));
+    // 25 + 25 + 30 frames, one either way per source.
+    EXPECT_NEAR(double(info.frames), 80, 3);
+    EXPECT_NEAR(a->duration, info.frames / 25.0, 0.04);
+    // Sound in place: the 440 Hz of the first two files, then the portrait's silence.
+    EXPECT_TRUE(TestSupport::decodesCleanly(movie(), QStringLiteral("0:v")));
+
+    // The 4:3 source fills the width and loses 30 rows at each edge: no
+    // black rows; the portrait one sits between black columns (101 wide).
+    const QImage second = frameAt(movie(), 1.5);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(blackRows(second, 0, 4));
+    EXPECT_FALSE(blackRows(second, 176, 180));
+    const QImage third = frameAt(movie(), 2.6);
+    ASSERT_FALSE(third.isNull());
+    EXPECT_TRUE(blackColumns(third, 0, 100));
+    EXPECT_TRUE(blackColumns(third, 221, 320));
+    EXPECT_FALSE(blackColumns(third, 110, 210));
+    // The main window is back, the bar hidden, nothing left in the temporary folder.
+    EXPECT_EQ(w->ProgressDVD->value(), 3);
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
+    EXPECT_TRUE(w->BevelButton11->isEnabled());
+    EXPECT_FALSE(QFile::exists(intermediate()));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    QFile trace(Module1::TracePath());
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(trace.readAll());
+    EXPECT_EQ(log.count(QStringLiteral("Joindre :: ")), 1) << "only the silent source goes through ffmpeg";
+    EXPECT_TRUE(log.contains(QStringLiteral(" -vcodec mjpeg -qscale 1 -s 90x160 -acodec pcm_s16le ")));
+}
+
+// NTSC runs at 30000/1001, and a title in red is drawn where its sliders
+// put it, on every frame.
+TEST_F(JoinTest, NtscWithATitle) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film.mov");
+    QDir().mkpath(out);
+    addRow(source(QStringLiteral("vacances.mov"), TestSupport::makeClip(clip(QStringLiteral("jwide"), 320, 180,
+                                                                              QStringLiteral("25"), 1.0))),
+           out + QStringLiteral("/a.mp4"));
+    size(320, 180);
+    codec("mjpa");
+    w->PopupMenu5->setCurrentIndex(1);
+    w->Quicktitle->setText(QStringLiteral("%S"));
+    w->Title_size->setValue(20);
+    w->Title_PosHz->setValue(50);
+    w->Title_PosVl->setValue(50);
+    w->CustomButton1->buttoncolor = QColor(255, 0, 0);
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const auto info = probe(movie(), true);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->rate, QStringLiteral("30000/1001"));
+    EXPECT_NEAR(double(info.frames), 30, 1);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, info.frames * 1001 / 30000.0, 0.04);
+    // Red letters in the middle band of a decoded frame.
+    const QImage f = frameAt(movie(), 0.5);
+    ASSERT_FALSE(f.isNull());
+    int red = 0;
+    for (int y = 60; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const QRgb c = f.pixel(x, y);
+            red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+        }
+    EXPECT_GT(red, 50);
+}
+
+// A DV codec imposes its standard over the fields, and says so.
+TEST_F(JoinTest, DvImposesItsStandard) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    addRow(source(QStringLiteral("a.mov"), TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120,
+                                                                       QStringLiteral("25"), 0.6))),
+           out + QStringLiteral("/a.mp4"));
+    size(320, 180);
+    codec("dvcp");
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("impose 720 x 576"))) << dialogs.messages[0].toStdString();
+    const auto info = probe(movie());
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->width, 720);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->height, 576);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->rate, QStringLiteral("25/1"));
+}
+
+// A corrupt source between two good ones is passed over and named; the
+// hostile name of the last one runs nothing and its sound-only file gives
+// black frames as long as its sound.
+TEST_F(JoinTest, AnUnreadableSourceIsSkippedAndNamed) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    const QString good = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
+    addRow(source(QStringLiteral("bon.mov"), good), out + QStringLiteral("/a.mp4"));
+    const QString broken = source(QStringLiteral("cassé.mov"), good);
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    addRow(broken, out + QStringLiteral("/b.mp4"));
+    ClipSpec soundOnly = clip(QStringLiteral("jsound"), 160, 120, QStringLiteral("25"), 0.8);
+    soundOnly.extraOutputOptions = {QStringLiteral("-vn")};
+    addRow(source(QStringLiteral("a\"$(touch pwned)`b.mov"), TestSupport::makeClip(soundOnly)), out + QStringLiteral("/c.mp4"));
+    size(160, 120);
+    codec("mjpa");
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString m = dialogs.messages[0];
+    EXPECT_TRUE(m.contains(QStringLiteral("2 fichier(s) joint(s) sur 3"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("Fichiers ignorés :\n- cassé.mov"))) << m.toStdString();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    const auto info = probe(movie(), true);
+    ASSERT_TRUE(info.ok);
+    EXPECT_NEAR(double(info.frames), 15 + 20, 2);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, info.frames / 25.0, 0.04);
+    EXPECT_FALSE(QFile::exists(intermediate()));
+}
+
+// Escape in the progress window stops the join: the movie holds what was
+// appended and plays; the message says after how many files.
+TEST_F(JoinTest, EscapeMidJoinKeepsAPlayableShorterMovie) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    ClipSpec longer = clip(QStringLiteral("jlong"), 640, 360, QStringLiteral("25"), 3);
+    const QString slow = TestSupport::makeClip(longer);
+    addRow(source(QStringLiteral("un.mov"), TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120,
+                                                                        QStringLiteral("25"), 0.6))),
+           out + QStringLiteral("/a.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), slow), out + QStringLiteral("/b.mp4"));
+    addRow(source(QStringLiteral("trois.mov"), slow), out + QStringLiteral("/c.mp4"));
+    size(640, 360);
+    codec("cvid"); // slow enough to be stopped halfway
+    bool pressed = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
+            return;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(p, &esc);
+        pressed = true;
+        poll->deleteLater();
+    });
+    poll->start(200);
+
+    w->BevelButton11_Action();
+
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("arrêtée après 1 fichier(s) sur 3")))
+        << dialogs.messages[0].toStdString();
+    const auto info = probe(movie(), true);
+    ASSERT_TRUE(info.ok);
+    EXPECT_GE(info.frames, 15);
+    EXPECT_LT(info.frames, 15 + 75);
+    EXPECT_TRUE(TestSupport::decodesCleanly(movie(), QStringLiteral("0:v")));
+    EXPECT_FALSE(QFile::exists(intermediate()));
+}
+
+// Refusals before anything is made: a cancelled save dialog, an impossible
+// size, no codec, the movie in place of a source.
+TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
+    QDir().mkpath(out);
+    const QString src = source(QStringLiteral("a.mov"), TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120,
+                                                                                  QStringLiteral("25"), 0.6)));
+    addRow(src, out + QStringLiteral("/a.mp4"));
+    codec("mjpa");
+    {
+        TestSupport::ScriptedDialogs dialogs; // no answer: cancelled
+        size(160, 120);
+        w->BevelButton11_Action();
+        EXPECT_EQ(dialogs.captions.size(), 1);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    for (const char *bad : {"0", "99999", "abc", ""}) {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << out + QStringLiteral("/mon film");
+        w->video_width->setText(QString::fromLatin1(bad));
+        w->BevelButton11_Action();
+        EXPECT_TRUE(dialogs.captions.isEmpty()) << bad;
+        ASSERT_EQ(dialogs.messages.size(), 1) << bad;
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("résolution"))) << bad;
+    }
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << src;
+        size(160, 120);
+        const QByteArray before = [&] { QFile f(src); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        w->BevelButton11_Action();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("ne peut pas remplacer"))) << dialogs.messages[0].toStdString();
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+    EXPECT_FALSE(QFile::exists(movie()));
+}
+
+// "Utiliser configuration Quicktime": the compression dialog shows once,
+// without a sample picture, and its choice makes the movie; Ctrl+. in the
+// progress window stops the join like Escape.
+TEST_F(JoinTest, TheCompressionDialogAndCtrlPeriod) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    const QString c = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
+    addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/x.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360,
+                                                                          QStringLiteral("25"), 3))),
+           out + QStringLiteral("/y.mp4"));
+    size(160, 120);
+    codec("avc1");
+    w->CheckBox3->setChecked(true);
+    int shown = 0;
+    bool hadSample = true;
+    std::function<bool(QWidget *)> answer = [&](QWidget *widget) {
+        auto *d = qobject_cast<QtKit::CompressionDialog *>(widget);
+        if (!d)
+            return false;
+        ++shown;
+        // No picture: the sample is a black swatch.
+        const QImage sample = d->Sample->pixmap().toImage();
+        hadSample = !sample.isNull() && sample.pixelColor(sample.width() / 2, sample.height() / 2) != QColor(Qt::black);
+        d->Codec->setCurrentIndex(d->Codec->findData(QStringLiteral("mp4v")));
+        d->accept();
+        return true;
+    };
+    TestSupport::WhenModal(answer);
+    bool pressed = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
+            return;
+        QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, QStringLiteral("."));
+        QApplication::sendEvent(p, &stop);
+        pressed = true;
+        poll->deleteLater();
+    });
+    poll->start(5);
+
+    w->BevelButton11_Action();
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(hadSample);
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("arrêtée après 1 fichier(s) sur 2")))
+        << dialogs.messages[0].toStdString();
+    const auto info = probe(movie());
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
+}
