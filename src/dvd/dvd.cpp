@@ -140,11 +140,9 @@ bool DvdJob::prepare() {
 }
 
 void DvdJob::encode(RowJob &row) {
-    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
-    if (!QFileInfo(source).isFile()) {
-        m_job.Fail(row, QStringLiteral("la source est introuvable"));
+    const QString source = m_job.SourceOf(row);
+    if (source.isEmpty())
         return;
-    }
     const QString output = m_temp + QLatin1Char('/') + DvdSeqName(row.row);
     if (const QString why = m_job.Refusal(output); !why.isEmpty()) {
         m_job.Fail(row, why);

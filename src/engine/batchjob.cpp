@@ -57,6 +57,14 @@ QList<RowJob> BatchJob::TickedRows(const FileListModel &list) {
     return rows;
 }
 
+QString BatchJob::SourceOf(RowJob &row) {
+    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
+    if (QFileInfo(source).isFile())
+        return source;
+    Fail(row, QStringLiteral("la source est introuvable"));
+    return QString();
+}
+
 QString BatchJob::Refusal(const QString &output) const {
     if (const auto row = m_sources.Find(output))
         return QStringLiteral("la destination est le fichier source de la ligne %1, qui ne doit pas être remplacé")

@@ -78,6 +78,10 @@ public:
     // row of this job wrote.
     QString Refusal(const QString &output) const;
 
+    // The row's source as an absolute plain path; empty, with the row
+    // failed, when no file is there any more.
+    QString SourceOf(RowJob &row);
+
     // output: the plain path written; it is protected from the later rows.
     // A warning makes the row done with warnings.
     void Done(RowJob &row, const QString &output, const QString &warning = QString());

@@ -30,11 +30,9 @@ QString CopyPath(const QString &source, const QString &destination) {
 }
 
 void CopyRow(BatchJob &job, RowJob &row) {
-    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
-    if (!QFileInfo(source).isFile()) {
-        job.Fail(row, QStringLiteral("la source est introuvable"));
+    const QString source = job.SourceOf(row);
+    if (source.isEmpty())
         return;
-    }
     const QString copy = CopyPath(row.source, row.destination);
     if (const QString why = job.Refusal(copy); !why.isEmpty()) {
         job.Fail(row, why);

@@ -66,11 +66,9 @@ void removePassLogs(const QString &prefix) {
 
 void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w,
                 BatchProgress &progress) {
-    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
-    if (!QFileInfo(source).isFile()) {
-        job.Fail(row, QStringLiteral("la source est introuvable"));
+    const QString source = job.SourceOf(row);
+    if (source.isEmpty())
         return;
-    }
     const QString destination = QFileInfo(Framework::FromShellPath(row.destination)).absoluteFilePath();
 
     FfmpegArguments built = make_ffmpeg(settings.conversion, row.source, row.destination, row.info, row.cutRanges);

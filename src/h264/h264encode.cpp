@@ -47,11 +47,9 @@ private:
 };
 
 void H264Batch::convert(RowJob &row) {
-    const QString source = QFileInfo(Framework::FromShellPath(row.source)).absoluteFilePath();
-    if (!QFileInfo(source).isFile()) {
-        m_job.Fail(row, QStringLiteral("la source est introuvable"));
+    const QString source = m_job.SourceOf(row);
+    if (source.isEmpty())
         return;
-    }
     H264Row r{row.source, row.destination, row.info, row.cutRanges, source, {}, {}};
 
     // The job's refusals come before any work, the pre-mux included: the
