@@ -535,7 +535,10 @@ TEST_F(CutwndTest, PressPlaysAndStopsWhereTheDisplayShows) {
     QApplication::sendEvent(cut->Canvas1, &press);
     EXPECT_TRUE(cut->mMoviePlayer->isPlaying());
     EXPECT_TRUE(cut->Timer1.isActive());
-    QTest::qWait(250);
+    // Playing moves the time on; a busy machine may take longer than a
+    // quarter second to show the first frames, so wait for it to move.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cut->mMoviePlayer->currentTime() > 0; }, 5000));
+    QTest::qWait(100);
     QApplication::sendEvent(cut->Canvas1, &press);
     EXPECT_FALSE(cut->mMoviePlayer->isPlaying());
     EXPECT_FALSE(cut->Timer1.isActive());
