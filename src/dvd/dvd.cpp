@@ -155,13 +155,8 @@ void DvdJob::encode(RowJob &row) {
     r.info = row.info;
     PremuxFile premuxed;
     if (m_settings.Premux && NeedsPremux(source)) {
-        const PreMux pm = Make_Meta(row.source, Framework::ShellPath(output), m_settings.RemuxFps, row.info.VideoStreamID,
-                                    row.info.AudioStreamID);
-        if (!pm.ok) {
-            pm.stopped ? m_job.Stop(row) : m_job.Fail(row, pm.reason);
+        if (PremuxRow(m_job, row, Framework::ShellPath(output), m_settings.RemuxFps, premuxed).isEmpty())
             return;
-        }
-        premuxed.path = Framework::FromShellPath(pm.path);
         r.input = premuxed.path;
     }
 

@@ -82,14 +82,10 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
 
     PremuxFile premuxed;
     if (settings.premux && NeedsPremux(source)) {
-        const PreMux pm = Make_Meta(row.source, row.destination, settings.fpsIndex, row.info.VideoStreamID,
-                                    row.info.AudioStreamID);
-        if (!pm.ok) {
-            pm.stopped ? job.Stop(row) : job.Fail(row, pm.reason);
+        const QString stream = PremuxRow(job, row, row.destination, settings.fpsIndex, premuxed);
+        if (stream.isEmpty())
             return;
-        }
-        premuxed.path = Framework::FromShellPath(pm.path);
-        built = make_ffmpeg(settings.conversion, pm.path, row.destination, row.info, row.cutRanges);
+        built = make_ffmpeg(settings.conversion, stream, row.destination, row.info, row.cutRanges);
     }
     settings.conversion = built.settings;
     ApplyForcedSettings(w, built.settings);

@@ -174,4 +174,15 @@ int RemuxFpsIndex() {
     return w && w->PopupMenu2 ? w->PopupMenu2->currentIndex() : 0;
 }
 
+QString PremuxRow(BatchJob &job, RowJob &row, const QString &destination, int fpsIndex, PremuxFile &into) {
+    const PreMux pm =
+        Make_Meta(row.source, destination, fpsIndex, row.info.VideoStreamID, row.info.AudioStreamID);
+    if (!pm.ok) {
+        pm.stopped ? job.Stop(row) : job.Fail(row, pm.reason);
+        return QString();
+    }
+    into.path = Framework::FromShellPath(pm.path);
+    return pm.path;
+}
+
 } // namespace Module1

@@ -62,6 +62,14 @@ struct PremuxFile {
     ~PremuxFile() { remove(); }
 };
 
+class BatchJob;
+struct RowJob;
+
+// Pre-muxes the row's source for destination (a shell path) into `into`
+// (its plain path). Gives the stream's shell path; empty when the run
+// failed or was stopped, the row then failed or stopped in job.
+QString PremuxRow(BatchJob &job, RowJob &row, const QString &destination, int fpsIndex, PremuxFile &into);
+
 // The row of the main window's "Images/sec" popup (0 when there is no window).
 int RemuxFpsIndex();
 

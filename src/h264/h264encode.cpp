@@ -70,13 +70,8 @@ void H264Batch::convert(RowJob &row) {
 
     PremuxFile premuxed;
     if (m_settings.Premux && NeedsPremux(source)) {
-        const PreMux pm = Make_Meta(row.source, row.destination, m_settings.RemuxFps, row.info.VideoStreamID,
-                                    row.info.AudioStreamID);
-        if (!pm.ok) {
-            pm.stopped ? m_job.Stop(row) : m_job.Fail(row, pm.reason);
+        if (PremuxRow(m_job, row, row.destination, m_settings.RemuxFps, premuxed).isEmpty())
             return;
-        }
-        premuxed.path = Framework::FromShellPath(pm.path);
         r.input = premuxed.path;
     }
     // mediainfo's stream IDs are not ffmpeg's in every container.

@@ -125,14 +125,9 @@ void QTPlg_Vantrelo(BatchJob &job, RowJob &row, const ExportSettings &settings, 
                          int(Framework::Text::Val(get_mediainfo(source, QStringLiteral("Video;%Height%")))));
         QString input = source;
         if (s.premux && NeedsPremux(source)) {
-            const PreMux pm = Make_Meta(row.source, Framework::ShellPath(work.intermediate), s.remuxFps,
-                                        row.info.VideoStreamID, row.info.AudioStreamID);
-            if (!pm.ok) {
-                pm.stopped ? job.Stop(row) : job.Fail(row, pm.reason);
-                return;
-            }
             work.premux = std::make_shared<PremuxFile>();
-            work.premux->path = Framework::FromShellPath(pm.path);
+            if (PremuxRow(job, row, Framework::ShellPath(work.intermediate), s.remuxFps, *work.premux).isEmpty())
+                return;
             input = work.premux->path;
         }
         const QString command =
