@@ -37,7 +37,7 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen VANTRELO_CLIP_CACHE=$(CURDIR)/$(BUILD)/tests/clips $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

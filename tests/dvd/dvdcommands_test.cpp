@@ -159,8 +159,9 @@ TEST(DvdCommands, OnlyDvdShapedMpeg2IsCopied) {
         EXPECT_EQ(cmd.command.contains(QLatin1String(" -vcodec copy")), c.copied) << where.toStdString();
         EXPECT_EQ(cmd.copyRefusal.isEmpty(), c.copied) << where.toStdString();
         // A copied picture is never filtered.
-        if (c.copied)
+        if (c.copied) {
             EXPECT_FALSE(cmd.command.contains(QLatin1String(" -vf "))) << where.toStdString();
+        }
     }
     DvdRow r = row();
     r.picture = dvdShaped();

@@ -255,8 +255,9 @@ TEST_P(DvdRealTest, MakesADvdThatLsdvdReads) {
         << runs.at(0).toStdString();
     EXPECT_TRUE(runs.at(1).endsWith(Framework::QuoteForShell(dvd + QStringLiteral("/temp/seq00002.mpg"))));
     EXPECT_TRUE(runs.at(2).startsWith(QStringLiteral("VIDEO_FORMAT=") + QLatin1String(c.standard) + QLatin1Char(' ')));
-    if (c.premux)
+    if (c.premux) {
         EXPECT_TRUE(runs.at(0).contains(QStringLiteral(".ts\""))) << runs.at(0).toStdString();
+    }
 
     QStringList discs{dvd};
     if (iso)
@@ -273,8 +274,9 @@ TEST_P(DvdRealTest, MakesADvdThatLsdvdReads) {
         EXPECT_EQ(d.height, c.height);
         EXPECT_EQ(d.audioStreams, 1);
         EXPECT_EQ(d.audioFormat, QLatin1String(c.audio));
-        if (path.endsWith(QStringLiteral(".iso")))
+        if (path.endsWith(QStringLiteral(".iso"))) {
             EXPECT_EQ(volumeOf(path), "Vacances 2026");
+        }
     }
 
     if (QLatin1String(c.name) == QStringLiteral("portrait")) {

@@ -76,8 +76,9 @@ TEST_F(RemuxTest, OnlyMpegStreamsAreCopiedAndNothingIsReplaced) {
         EXPECT_TRUE(made.formatName.startsWith(QStringLiteral("mpeg"))) << made.formatName.toStdString();
         EXPECT_EQ(made.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg2video"));
         ASSERT_EQ(made.count(QStringLiteral("audio")), table[i].audio);
-        if (table[i].audio)
+        if (table[i].audio) {
             EXPECT_EQ(made.first(QStringLiteral("audio"))->codec, QStringLiteral("mp2"));
+        }
         EXPECT_NEAR(made.duration, from.duration, 0.1);
         EXPECT_EQ(QFileInfo(outputs[i]).lastModified(), QDateTime(QDate(2011, 5, 4), QTime(10, 20, 30)));
     }

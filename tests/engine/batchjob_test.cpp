@@ -262,8 +262,9 @@ TEST(TemporaryNameBeside, StaysWithinTheNameLimit) {
         EXPECT_TRUE(own.endsWith(QStringLiteral(".ts")));
         EXPECT_FALSE(own.contains(QChar(QChar::ReplacementCharacter)));
         EXPECT_EQ(QFileInfo(temp).absolutePath(), folder);
-        if (name.size() < 20)
+        if (name.size() < 20) {
             EXPECT_TRUE(own.startsWith(QStringLiteral(".clip.mp4.ancien-")));
+        }
     }
 }
 

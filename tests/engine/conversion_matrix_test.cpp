@@ -152,14 +152,18 @@ protected:
             const TestSupport::StreamInfo *v = o.probe.first(QStringLiteral("video"));
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(v->codec, j.videoCodec);
-            if (j.width > 0)
+            if (j.width > 0) {
                 EXPECT_EQ(v->width, j.width);
-            if (j.width < 0)
+            }
+            if (j.width < 0) {
                 EXPECT_EQ(v->width % 2, 0) << v->width;
-            if (j.height)
+            }
+            if (j.height) {
                 EXPECT_EQ(v->height, j.height);
-            if (j.frameRate)
+            }
+            if (j.frameRate) {
                 EXPECT_NEAR(o.probe.frameRate, j.frameRate, 0.01);
+            }
             const double frame = 1.0 / (j.frameRate ? j.frameRate : 25);
             EXPECT_NEAR(o.probe.duration, j.duration, 2.5 * frame);
             if (j.audioCodec.isEmpty()) {
@@ -169,8 +173,9 @@ protected:
                 const TestSupport::StreamInfo *a = o.probe.first(QStringLiteral("audio"));
                 ASSERT_NE(a, nullptr);
                 EXPECT_EQ(a->codec, j.audioCodec);
-                if (j.tone)
+                if (j.tone) {
                     EXPECT_NEAR(o.tone, j.tone, 60); // tells 440 Hz from 880 Hz
+                }
             }
         }
     }

@@ -138,8 +138,9 @@ TEST_F(ImportTest, RealClipsMakeCompleteRows) {
         EXPECT_EQ(r.Info.TargetHeight, c.height);
         EXPECT_TRUE(r.Info.KeepAspect);
         EXPECT_NEAR(r.Info.DurationMs, 2000, 150);
-        if (c.rateKnown)
+        if (c.rateKnown) {
             EXPECT_NEAR(r.Info.FrameRate, 25, 0.01);
+        }
         EXPECT_DOUBLE_EQ(r.Info.PixelAspect, 1.0);
         EXPECT_NEAR(r.Info.DisplayAspect, double(c.width) / c.height, 0.01);
         EXPECT_EQ(r.Info.VideoBitrate, -1);
@@ -156,8 +157,9 @@ TEST_F(ImportTest, RealClipsMakeCompleteRows) {
         EXPECT_TRUE(r.CutRanges.isEmpty());
         for (const QString &a : r.AudioStreams)
             EXPECT_FALSE(a.contains(QStringLiteral(", Language= ()"))) << a.toStdString();
-        if (c.audioLast == 0)
+        if (c.audioLast == 0) {
             EXPECT_EQ(Framework::Text::CountFields(r.MediaSummary, QStringLiteral("*")), 29);
+        }
     }
 }
 
@@ -258,8 +260,9 @@ TEST_F(ImportTest, BadInputIsPassedOverOrImportedHarmlessly) {
         const int before = rows->ListCount();
         Module1::Import_videofile(c.path);
         EXPECT_EQ(rows->ListCount(), before + (c.row ? 1 : 0));
-        if (c.row)
+        if (c.row) {
             EXPECT_EQ(rows->SourcePath(rows->LastIndex()), Framework::ShellPath(c.path));
+        }
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/pwned")));

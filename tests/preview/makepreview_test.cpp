@@ -134,8 +134,9 @@ TEST_F(PreviewTest, EachFamilyMakesAMovieThatOpens) {
         const TestSupport::ProbeInfo info = TestSupport::probe(movie);
         ASSERT_TRUE(info.ok);
         EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("h264"));
-        if (c.duration > 0)
+        if (c.duration > 0) {
             EXPECT_NEAR(info.duration, c.duration, 0.2);
+        }
         EXPECT_EQ(QDir(rowFolder(guid)).entryList({QStringLiteral("*.jpeg")}, QDir::Files, QDir::Name), c.stills);
     }
 }

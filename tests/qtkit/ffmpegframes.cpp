@@ -1,5 +1,6 @@
 #include "ffmpegframes.h"
 #include "knownclips.h"
+#include "support/clips.h"
 #include "support/temphome.h"
 
 #include <QColor>
@@ -39,16 +40,10 @@ int whiteCorner(const QImage &image) {
     return found;
 }
 
-static QString cacheDir() {
-    const QString dir = TestSupport::binDir() + QStringLiteral("/../tests/clips");
-    QDir().mkpath(dir);
-    return QDir(dir).canonicalPath();
-}
-
 static QString cachedName(const QString &name, const QStringList &recipe, const QString &extension) {
     const QByteArray key =
         QCryptographicHash::hash(recipe.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return cacheDir() + QLatin1Char('/') + name + QLatin1Char('-') + QString::fromLatin1(key) + QLatin1Char('.') +
+    return TestSupport::clipCacheDir() + QLatin1Char('/') + name + QLatin1Char('-') + QString::fromLatin1(key) + QLatin1Char('.') +
            extension;
 }
 
@@ -62,7 +57,7 @@ QString derivedClip(const QString &source, const QString &name, const QStringLis
     const QString path = cachedName(name, args, extension);
     if (QFileInfo(path).size() > 0)
         return path;
-    const QString partial = cacheDir() + QStringLiteral("/.partial-") +
+    const QString partial = TestSupport::clipCacheDir() + QStringLiteral("/.partial-") +
                             QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + extension;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

@@ -35,8 +35,11 @@ static bool finished(QProcess &p) {
     return false;
 }
 
-static QString cacheDir() {
-    const QString dir = binDir() + QStringLiteral("/../tests/clips");
+QString clipCacheDir() {
+    // A second build of the suite (the sanitized one) may share the first
+    // one's clips: their names hold a hash of the whole recipe.
+    const QString shared = qEnvironmentVariable("VANTRELO_CLIP_CACHE");
+    const QString dir = shared.isEmpty() ? binDir() + QStringLiteral("/../tests/clips") : shared;
     QDir().mkpath(dir);
     return QDir(dir).canonicalPath();
 }
@@ -118,7 +121,7 @@ static QStringList recipe(const ClipSpec &s, const QString &srtPath) {
 }
 
 QString makeClip(const ClipSpec &spec) {
-    const QString dir = cacheDir();
+    const QString dir = clipCacheDir();
     const QString srt = dir + QStringLiteral("/subtitle.srt");
     if (spec.subtitle && !QFileInfo::exists(srt)) {
         // Renamed into place whole: another test program may be reading it already.

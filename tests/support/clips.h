@@ -23,6 +23,9 @@ struct ClipSpec {
     QString name = QStringLiteral("clip");  // file name without extension
 };
 
+// The folder where generated clips are kept between tests and test programs.
+QString clipCacheDir();
+
 // Path of the clip, made on first request; an empty string and a test failure
 // when ffmpeg could not make it.
 QString makeClip(const ClipSpec &spec = ClipSpec());
