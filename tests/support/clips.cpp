@@ -188,13 +188,6 @@ const StreamInfo *ProbeInfo::first(const QString &type) const {
     return nullptr;
 }
 
-static double ratio(const QString &text) {
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() == 2 && parts[1].toDouble() != 0)
-        return parts[0].toDouble() / parts[1].toDouble();
-    return text.toDouble();
-}
-
 bool decodesCleanly(const QString &path, const QString &stream) {
     QProcess p;
     p.start(realTool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
@@ -202,45 +195,6 @@ bool decodesCleanly(const QString &path, const QString &stream) {
                                  QStringLiteral("-")});
     return finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
            p.readAllStandardError().trimmed().isEmpty();
-}
-
-ProbeInfo probe(const QString &path, bool countFrames) {
-    ProbeInfo info;
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                     QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format")};
-    if (countFrames)
-        args << QStringLiteral("-count_frames");
-    QProcess p;
-    p.start(realTool("ffprobe"), args << path);
-    if (!finished(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return info;
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    info.ok = true;
-    const QJsonObject format = root.value(QStringLiteral("format")).toObject();
-    info.formatName = format.value(QStringLiteral("format_name")).toString();
-    info.duration = format.value(QStringLiteral("duration")).toString().toDouble();
-    for (const QJsonValue &v : root.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject o = v.toObject();
-        StreamInfo s;
-        s.type = o.value(QStringLiteral("codec_type")).toString();
-        s.codec = o.value(QStringLiteral("codec_name")).toString();
-        s.width = o.value(QStringLiteral("width")).toInt();
-        s.height = o.value(QStringLiteral("height")).toInt();
-        s.fieldOrder = o.value(QStringLiteral("field_order")).toString();
-        s.id = o.value(QStringLiteral("id")).toString().toInt(nullptr, 0);
-        s.tag = o.value(QStringLiteral("codec_tag_string")).toString();
-        s.rate = o.value(QStringLiteral("r_frame_rate")).toString();
-        s.duration = o.value(QStringLiteral("duration")).toString().toDouble();
-        if (s.type == QLatin1String("video") && info.frameRate == 0) {
-            info.frameRate = ratio(o.value(QStringLiteral("avg_frame_rate")).toString());
-            if (info.frameRate == 0)
-                info.frameRate = ratio(o.value(QStringLiteral("r_frame_rate")).toString());
-            if (countFrames)
-                info.frames = o.value(QStringLiteral("nb_read_frames")).toString().toLongLong();
-        }
-        info.streams << s;
-    }
-    return info;
 }
 
 } // namespace TestSupport

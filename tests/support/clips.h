@@ -64,7 +64,8 @@ struct ProbeInfo {
 // without a single error message.
 bool decodesCleanly(const QString &path, const QString &stream);
 
-// Probes a file with ffprobe; countFrames decodes the video to count frames.
+// Reads a file's streams as ffprobe reports them; countFrames decodes the
+// video to count its frames.
 ProbeInfo probe(const QString &path, bool countFrames = false);
 
 } // namespace TestSupport
