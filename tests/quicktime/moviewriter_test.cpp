@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace QtKit;
 using TestSupport::ClipSpec;
@@ -230,22 +234,38 @@ TEST_F(MovieWriterTest, QueuedPicturesKeepTheirOrderAndContentBetweenTheSound) {
     EXPECT_TRUE(TestSupport::decodesCleanly(path, QStringLiteral("0:a")));
 }
 
-// A file that cannot take the data (a full disk) fails the appends within a
-// few pictures, not at the end; finish() gives the reason. A writer left
-// without finish() with pictures queued ends its thread and returns.
+// A file that stops taking data part way (a full disk, here a file size
+// limit) fails the appends within a few pictures, not at the end; finish()
+// gives the reason. A writer left without finish() with pictures queued
+// ends its thread and returns.
 TEST_F(MovieWriterTest, AFailedWriteStopsTheAppendsSoonAndAnAbandonedWriterNeverHangs) {
-    QImage noise(320, 240, QImage::Format_RGB32);
+    // Two noises in turn: every picture differs from the one before.
+    QImage noises[2] = {QImage(320, 240, QImage::Format_RGB32), QImage(320, 240, QImage::Format_RGB32)};
     quint32 seed = 1;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    for (QImage &n : noises)
+        for (int y = 0; y < n.height(); ++y)
+            for (int x = 0; x < n.width(); ++x)
+                n.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    const QImage &noise = noises[0];
 
-    if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+    {
+        // Each picture is some 230 kB in "rle ": the second one meets the limit.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 300000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        });
         MovieWriter full;
-        ASSERT_TRUE(full.open(QStringLiteral("/dev/full"), {QStringLiteral("rle "), 100}, noise.size(), {25, 1}));
+        ASSERT_TRUE(full.open(home().path(QStringLiteral("full.mov")), {QStringLiteral("rle "), 100}, noise.size(), {25, 1}));
         int accepted = 0;
-        while (accepted < 100 && full.appendPicture(noise))
+        while (accepted < 100 && full.appendPicture(noises[accepted % 2]))
             ++accepted;
+        EXPECT_GE(accepted, 1);
         EXPECT_LT(accepted, 20);
         EXPECT_FALSE(full.appendPicture(noise));
         EXPECT_FALSE(full.finish());
