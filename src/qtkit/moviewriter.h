@@ -20,8 +20,10 @@
 // The colour conversion and the encoding run on a thread of the writer's
 // own, a few pictures behind the caller: appendPicture returns once the
 // picture is queued (it keeps a shared copy, so the caller may draw into
-// its image next), and returns false soon after the encoder or the file
-// failed. finish() writes what is queued before it closes the file.
+// its image next; only an image made over memory of the caller's own must
+// stay unchanged until finish()), and returns false soon after the encoder
+// or the file failed. finish() writes what is queued before it closes the
+// file.
 
 #include "qtkit/codeclist.h"
 
