@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/mem.h>
 #include <libavutil/macros.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -58,6 +59,36 @@ static AVPixelFormat plainFormat(AVPixelFormat f, bool *fullRange) {
     }
 }
 
+// The scaler for this frame and output, made anew only when one of them changed.
+SwsContext *FrameConverter::scaler(const AVFrame *frame, int format, QSize size, int flags) {
+    const Key key{frame->width, frame->height, format, size.width(), size.height(), flags, m_threads};
+    if (m_sws && key == m_key)
+        return m_sws;
+    sws_freeContext(m_sws);
+    m_sws = sws_alloc_context();
+    if (!m_sws)
+        return nullptr;
+    av_opt_set_int(m_sws, "srcw", frame->width, 0);
+    av_opt_set_int(m_sws, "srch", frame->height, 0);
+    av_opt_set_int(m_sws, "src_format", format, 0);
+    av_opt_set_int(m_sws, "dstw", size.width(), 0);
+    av_opt_set_int(m_sws, "dsth", size.height(), 0);
+    av_opt_set_int(m_sws, "dst_format", AV_PIX_FMT_RGB32, 0);
+    av_opt_set_int(m_sws, "sws_flags", flags, 0);
+    av_opt_set_int(m_sws, "threads", m_threads, 0);
+    if (sws_init_context(m_sws, nullptr, nullptr) < 0) {
+        sws_freeContext(m_sws);
+        m_sws = nullptr;
+        return nullptr;
+    }
+    m_key = key;
+    return m_sws;
+}
+
+namespace {
+void keepBuffer(void *, uint8_t *) {} // the image owns it
+} // namespace
+
 QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return QImage();
@@ -66,9 +97,7 @@ QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
     bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = plainFormat(AVPixelFormat(frame->format), &fullRange);
     const bool sameSize = size.width() == frame->width && size.height() == frame->height;
-    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, source, size.width(), size.height(),
-                                 AV_PIX_FMT_RGB32, sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_sws)
+    if (!scaler(frame, source, size, sameSize ? SWS_POINT : SWS_BILINEAR))
         return QImage();
     const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame->colorspace);
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(source);
@@ -88,10 +117,30 @@ QImage FrameConverter::convert(const AVFrame *frame, QSize size) {
         av_free(buffer);
         return QImage();
     }
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
-        return QImage();
+    if (m_threads != 1 && frame->buf[0]) {
+        // The threaded scaler works on whole frames, the output one included.
+        FramePtr out = newFrame();
+        if (!out)
+            return QImage();
+        out->buf[0] = av_buffer_create(image.bits(), size_t(stride) * size.height(), keepBuffer, nullptr, 0);
+        if (!out->buf[0])
+            return QImage();
+        out->data[0] = image.bits();
+        out->linesize[0] = int(image.bytesPerLine());
+        out->width = size.width();
+        out->height = size.height();
+        out->format = AV_PIX_FMT_RGB32;
+        AVFrame in = *frame; // the format named plainly, as the scaler was made for
+        in.format = source;
+        in.extended_data = in.data;
+        if (sws_scale_frame(m_sws, out.get(), &in) < 0)
+            return QImage();
+    } else {
+        uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+        if (sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
+            return QImage();
+    }
     if (m_orientation.isIdentity())
         return image;
     const QTransform &t = m_orientation.transform;

@@ -39,6 +39,10 @@ public:
     FrameConverter &operator=(const FrameConverter &) = delete;
 
     void setOrientation(const Orientation &orientation) { m_orientation = orientation; }
+    // Threads for the conversion of one frame: 1 (the default) for a
+    // caller that converts now and then, 0 for as many as the machine has,
+    // for one that converts a whole movie as fast as it can.
+    void setThreads(int threads) { m_threads = threads; }
 
     // The whole frame turned upright, at its own size or straight at the
     // shown size asked for (no aspect kept: the caller chooses the size). A
@@ -46,8 +50,15 @@ public:
     QImage convert(const AVFrame *frame, QSize size = QSize());
 
 private:
+    SwsContext *scaler(const AVFrame *frame, int format, QSize size, int flags);
+
     SwsContext *m_sws = nullptr;
     Orientation m_orientation;
+    int m_threads = 1;
+    struct Key {
+        int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, flags = 0, threads = 1;
+        bool operator==(const Key &) const = default;
+    } m_key;
 };
 
 } // namespace QtKit::detail

@@ -115,6 +115,7 @@ std::unique_ptr<FrameReader> FrameReader::open(const QString &path, QString *err
     AVStream *st = decoder->stream();
     p.orientation = orientationOf(st);
     p.converter.setOrientation(p.orientation);
+    p.converter.setThreads(0); // a whole movie, as fast as it goes
     p.shown = p.orientation.shown(QSize(decoder->width(), decoder->height()));
     p.aspect = decoder->sampleAspect();
     if (p.aspect.num > 0 && p.aspect.den > 0 && p.orientation.swapsSides())

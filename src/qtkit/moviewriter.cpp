@@ -12,7 +12,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace QtKit {
@@ -42,9 +46,53 @@ struct SoundTrack {
     AVStream *out;
 };
 
+// What the encoding thread has still to write, in order: a picture, or a
+// packet of the PCM track (pts in samples).
+struct Job {
+    QImage picture;
+    PacketPtr sound;
+};
+
+// Enough to ride out an uneven picture or two, little enough that a stop
+// waits for a few frames only.
+constexpr size_t kQueueDepth = 4;
+
+void releaseImage(void *opaque, uint8_t *) { delete static_cast<QImage *>(opaque); }
+
+// The image's pixels as a frame for the scaler, without a copy: the frame
+// holds a reference to the image.
+bool wrapImage(const QImage &image, AVFrame *frame) {
+    av_frame_unref(frame);
+    auto *held = new QImage(image);
+    AVBufferRef *buffer = av_buffer_create(const_cast<uint8_t *>(held->constBits()), size_t(held->sizeInBytes()),
+                                           releaseImage, held, AV_BUFFER_FLAG_READONLY);
+    if (!buffer) {
+        delete held;
+        return false;
+    }
+    frame->buf[0] = buffer;
+    frame->data[0] = buffer->data;
+    frame->linesize[0] = int(held->bytesPerLine());
+    frame->width = held->width();
+    frame->height = held->height();
+    frame->format = AV_PIX_FMT_BGRA;
+    return true;
+}
+
 } // namespace
 
 struct MovieWriter::Private {
+    // The picture work of the caller, the colour conversion with the
+    // encoding, and the decoding ahead of both run at once: pictures go to
+    // a thread of the writer's own through a short queue. The caller's
+    // thread writes the header before that thread starts and the rest of
+    // the file after it ended; in between only that thread writes.
+    std::thread worker;
+    std::mutex mutex;                 // guards the queue, closing, failed and error
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    bool closing = false;
+
     QString error;
     Codec codec;
     QSize size;
@@ -57,8 +105,10 @@ struct MovieWriter::Private {
     AVStream *video = nullptr;
     SwsContext *sws = nullptr;
     FramePtr frame;
+    FramePtr source;        // the picture being converted
     PacketPtr packet;
-    long long frames = 0;
+    long long frames = 0;   // pictures accepted
+    long long encoded = 0;  // pictures handed to the encoder
 
     // The sound source, read ahead of the pictures.
     std::unique_ptr<Demuxer> sound;
@@ -73,6 +123,7 @@ struct MovieWriter::Private {
     long long pcmFrames = 0;
 
     ~Private() {
+        stopWorker(true); // an abandoned file: what is queued is not worth writing
         sws_freeContext(sws);
         if (format) {
             if (format->pb)
@@ -82,11 +133,22 @@ struct MovieWriter::Private {
     }
 
     bool fail(const QString &why) {
+        std::lock_guard lock(mutex);
         if (!failed)
             error = why;
         failed = true;
+        changed.notify_all();
         return false;
     }
+    bool hasFailed() {
+        std::lock_guard lock(mutex);
+        return failed;
+    }
+    bool enqueue(Job job);
+    void run();
+    void stopWorker(bool discard = false);
+    bool encodePicture(const QImage &image);
+    bool writeSound(AVPacket *p);
     bool openEncoder();
     bool encode(const AVFrame *f);
     bool writeSoundUntil(double seconds);
@@ -100,7 +162,10 @@ struct MovieWriter::Private {
 MovieWriter::MovieWriter() : d(std::make_unique<Private>()) {}
 MovieWriter::~MovieWriter() = default;
 
-QString MovieWriter::errorString() const { return d->error; }
+QString MovieWriter::errorString() const {
+    std::lock_guard lock(d->mutex);
+    return d->error;
+}
 QSize MovieWriter::size() const { return d->size; }
 AVRational MovieWriter::rate() const { return d->rate; }
 long long MovieWriter::frames() const { return d->frames; }
@@ -161,9 +226,20 @@ bool MovieWriter::Private::openEncoder() {
     frame->height = e->height;
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return fail(QStringLiteral("mémoire insuffisante"));
-    sws = sws_getContext(e->width, e->height, AV_PIX_FMT_BGRA, e->width, e->height, e->pix_fmt, SWS_BICUBIC,
-                         nullptr, nullptr, nullptr);
-    if (!sws)
+    source = newFrame();
+    // The conversion of a large picture is worth a few threads of its own.
+    sws = sws_alloc_context();
+    if (!source || !sws)
+        return fail(QStringLiteral("mémoire insuffisante"));
+    av_opt_set_int(sws, "srcw", e->width, 0);
+    av_opt_set_int(sws, "srch", e->height, 0);
+    av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(sws, "dstw", e->width, 0);
+    av_opt_set_int(sws, "dsth", e->height, 0);
+    av_opt_set_int(sws, "dst_format", e->pix_fmt, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(sws, "threads", 0, 0);
+    if (sws_init_context(sws, nullptr, nullptr) < 0)
         return fail(QStringLiteral("conversion des images impossible"));
     if (!rgb) {
         const int space = e->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
@@ -276,7 +352,7 @@ bool MovieWriter::addPcmSoundTrack() {
 long long MovieWriter::soundFrames() const { return d->pcmFrames; }
 
 bool MovieWriter::appendSound(const int16_t *samples, int frames) {
-    if (!d->pcm || d->failed)
+    if (!d->pcm || d->hasFailed())
         return false;
     if (frames <= 0)
         return true;
@@ -288,9 +364,7 @@ bool MovieWriter::appendSound(const int16_t *samples, int frames) {
     std::memcpy(p->data, samples, size_t(frames) * 4);
     p->pts = p->dts = d->pcmFrames;
     p->duration = frames;
-    p->stream_index = d->pcm->index;
-    av_packet_rescale_ts(p.get(), AVRational{1, 48000}, d->pcm->time_base);
-    if (!d->write(p.get()))
+    if (!d->enqueue({QImage(), std::move(p)}))
         return false;
     d->pcmFrames += frames;
     return true;
@@ -368,8 +442,79 @@ bool MovieWriter::Private::encode(const AVFrame *f) {
     }
 }
 
+bool MovieWriter::Private::writeSound(AVPacket *p) {
+    p->stream_index = pcm->index;
+    av_packet_rescale_ts(p, AVRational{1, 48000}, pcm->time_base);
+    return write(p);
+}
+
+// On the writer's thread.
+bool MovieWriter::Private::encodePicture(const QImage &image) {
+    if (av_frame_make_writable(frame.get()) < 0 || !wrapImage(image, source.get()))
+        return fail(QStringLiteral("mémoire insuffisante"));
+    const int r = sws_scale_frame(sws, frame.get(), source.get());
+    av_frame_unref(source.get());
+    if (r < 0)
+        return fail(QStringLiteral("conversion des images impossible (%1)").arg(avError(r)));
+    frame->pts = encoded++;
+    // The MPEG encoders take their fixed quantiser from each picture.
+    frame->quality = encoder->global_quality;
+    return encode(frame.get());
+}
+
+void MovieWriter::Private::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return closing || !queue.empty(); });
+            if (queue.empty())
+                return;
+            job = std::move(queue.front());
+            queue.pop_front();
+        }
+        changed.notify_all();
+        const bool ok = job.sound ? writeSound(job.sound.get()) : encodePicture(job.picture);
+        if (!ok) {
+            // fail() has told the caller; what is queued is not written.
+            std::lock_guard lock(mutex);
+            queue.clear();
+            return;
+        }
+    }
+}
+
+// On the caller's thread: waits for room, or returns false once anything failed.
+bool MovieWriter::Private::enqueue(Job job) {
+    if (!worker.joinable())
+        worker = std::thread([this] { run(); });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return failed || queue.size() < kQueueDepth; });
+        if (failed)
+            return false;
+        queue.push_back(std::move(job));
+    }
+    changed.notify_all();
+    return true;
+}
+
+// Lets the thread write what is queued (or drops it), then ends it.
+void MovieWriter::Private::stopWorker(bool discard) {
+    if (!worker.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+        if (discard)
+            queue.clear();
+    }
+    changed.notify_all();
+    worker.join();
+}
+
 bool MovieWriter::appendPicture(const QImage &picture) {
-    if (!d->encoder || d->failed)
+    if (!d->encoder || d->hasFailed())
         return false;
     if (picture.isNull())
         return d->fail(QStringLiteral("image vide"));
@@ -377,6 +522,8 @@ bool MovieWriter::appendPicture(const QImage &picture) {
         return false;
     QImage image;
     if (picture.size() == d->size) {
+        // Shared, not copied: the queue keeps it as it is now, whatever
+        // the caller draws into its own image next.
         image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
                     ? picture
                     : picture.convertToFormat(QImage::Format_RGB32);
@@ -390,15 +537,7 @@ bool MovieWriter::appendPicture(const QImage &picture) {
                                 fitted),
                           picture);
     }
-    if (av_frame_make_writable(d->frame.get()) < 0)
-        return d->fail(QStringLiteral("mémoire insuffisante"));
-    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-    const int srcStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(d->sws, src, srcStride, 0, image.height(), d->frame->data, d->frame->linesize);
-    d->frame->pts = d->frames;
-    // The MPEG encoders take their fixed quantiser from each picture.
-    d->frame->quality = d->encoder->global_quality;
-    if (!d->encode(d->frame.get()))
+    if (!d->enqueue({std::move(image), nullptr}))
         return false;
     ++d->frames;
     return true;
@@ -407,6 +546,7 @@ bool MovieWriter::appendPicture(const QImage &picture) {
 bool MovieWriter::finish() {
     if (!d->format)
         return d->fail(QStringLiteral("aucun film ouvert"));
+    d->stopWorker();
     if (!d->failed && d->frames == 0)
         d->fail(QStringLiteral("aucune image n'a été écrite"));
     if (!d->failed) {

@@ -16,6 +16,14 @@
 // track's, proportions kept, centred on black. The file is written where
 // asked, as it is: callers guard an older file of that name themselves
 // (OutputGuard). Not thread-safe; one thread uses a writer.
+//
+// The colour conversion and the encoding run on a thread of the writer's
+// own, a few pictures behind the caller: appendPicture returns once the
+// picture is queued (it keeps a shared copy, so the caller may draw into
+// its image next; only an image made over memory of the caller's own must
+// stay unchanged until finish()), and returns false soon after the encoder
+// or the file failed. finish() writes what is queued before it closes the
+// file.
 
 #include "qtkit/codeclist.h"
 

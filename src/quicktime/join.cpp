@@ -48,14 +48,15 @@ QImage JoinFrame(const QImage &scaled, QSize frame, const QString &title, const 
     QImage out;
     if (!scaled.isNull() && scaled.width() > 0 && scaled.height() > 0)
         out = ImagePlayEffectsLibrary::CropAlign(scaled, frame.width(), frame.height(), 0, 0, 1, Qt::black);
+    const bool titled = !s.titleTemplate.isEmpty() && !title.isEmpty();
     if (out.size() != frame) {
         // Nothing to show, or a picture the fitting could not place: black.
         out = QImage(frame, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::black);
-    } else if (out.cacheKey() == scaled.cacheKey()) {
-        out.detach(); // the title draws into a frame of its own
+    } else if (titled && out.cacheKey() == scaled.cacheKey()) {
+        out.detach(); // the title draws into a frame of its own; without one, the picture goes on shared
     }
-    if (!s.titleTemplate.isEmpty() && !title.isEmpty())
+    if (titled)
         ImagePlayEffectsLibrary::Text(out, title, s.titleColor, Qt::black, s.titleX, s.titleY, s.titleSize, 0, s.font,
                                       false, false, false, false, 1);
     return out;

@@ -10,7 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace QtKit;
 using TestSupport::ClipSpec;
@@ -186,4 +192,103 @@ TEST_F(MovieWriterTest, RefusalsAndFailuresAreReported) {
     MovieWriter empty;
     ASSERT_TRUE(empty.open(home().path(QStringLiteral("e.mov")), {QStringLiteral("mjpa"), 50}, {64, 48}, {25, 1}));
     EXPECT_FALSE(empty.finish());
+}
+
+// Pictures are converted and encoded a few behind the caller: each must
+// still land in its own frame, in order, as it was when appended, with the
+// PCM sound appended between them in step. One image is drawn into again
+// after each append; the lossless "rle " codec gives the colours back.
+TEST_F(MovieWriterTest, QueuedPicturesKeepTheirOrderAndContentBetweenTheSound) {
+    const int count = 40;
+    const auto colour = [](int k) { return qRgb(k * 6, 255 - k * 5, (k * 37) % 256); };
+    const QString path = home().path(QStringLiteral("order.mov"));
+    {
+        MovieWriter writer;
+        ASSERT_TRUE(writer.open(path, {QStringLiteral("rle "), 100}, {64, 48}, {25, 1})) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.addPcmSoundTrack());
+        QImage canvas(64, 48, QImage::Format_RGB32);
+        std::vector<int16_t> sound(1920 * 2, 1000);
+        for (int k = 0; k < count; ++k) {
+            canvas.fill(colour(k));
+            ASSERT_TRUE(writer.appendPicture(canvas)) << k;
+            ASSERT_TRUE(writer.appendSound(sound.data(), 1920)) << k;
+        }
+        EXPECT_EQ(writer.frames(), count);
+        EXPECT_EQ(writer.soundFrames(), 1920LL * count);
+        ASSERT_TRUE(writer.finish()) << writer.errorString().toStdString();
+    }
+    auto reader = FrameReader::open(path);
+    ASSERT_TRUE(reader);
+    int k = 0;
+    while (reader->next()) {
+        ASSERT_LT(k, count);
+        const QImage picture = reader->picture();
+        for (const QPoint at : {QPoint(0, 0), QPoint(32, 24), QPoint(63, 47)})
+            EXPECT_EQ(picture.pixel(at) & 0xffffff, colour(k) & 0xffffff) << "frame " << k;
+        ++k;
+    }
+    EXPECT_EQ(k, count);
+    const auto info = TestSupport::probe(path);
+    ASSERT_NE(info.first(QStringLiteral("audio")), nullptr);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, count / 25.0, 0.01);
+    EXPECT_TRUE(TestSupport::decodesCleanly(path, QStringLiteral("0:a")));
+}
+
+// A file that stops taking data part way (a full disk, here a file size
+// limit) fails the appends within a few pictures, not at the end; finish()
+// gives the reason. A writer left without finish() with pictures queued
+// ends its thread and returns.
+TEST_F(MovieWriterTest, AFailedWriteStopsTheAppendsSoonAndAnAbandonedWriterNeverHangs) {
+    // Two noises in turn: every picture differs from the one before.
+    QImage noises[2] = {QImage(320, 240, QImage::Format_RGB32), QImage(320, 240, QImage::Format_RGB32)};
+    quint32 seed = 1;
+    for (QImage &n : noises)
+        for (int y = 0; y < n.height(); ++y)
+            for (int x = 0; x < n.width(); ++x)
+                n.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    const QImage &noise = noises[0];
+
+    {
+        // Each picture is some 230 kB in "rle ": the second one meets the limit.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 300000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        MovieWriter full;
+        ASSERT_TRUE(full.open(home().path(QStringLiteral("full.mov")), {QStringLiteral("rle "), 100}, noise.size(), {25, 1}));
+        int accepted = 0;
+        while (accepted < 100 && full.appendPicture(noises[accepted % 2]))
+            ++accepted;
+        EXPECT_GE(accepted, 1);
+        EXPECT_LT(accepted, 20);
+        EXPECT_FALSE(full.appendPicture(noise));
+        EXPECT_FALSE(full.finish());
+        EXPECT_TRUE(full.errorString().contains(QStringLiteral("écriture"))) << full.errorString().toStdString();
+    }
+
+    const QString path = home().path(QStringLiteral("abandoned.mov"));
+    {
+        MovieWriter abandoned;
+        ASSERT_TRUE(abandoned.open(path, {QStringLiteral("avc1"), 100}, noise.size(), {25, 1}));
+        for (int k = 0; k < 12; ++k)
+            ASSERT_TRUE(abandoned.appendPicture(noise));
+    }
+    // Opened again, a writer starts a new file and forgets the old one's queue.
+    MovieWriter reused;
+    ASSERT_TRUE(reused.open(path, {QStringLiteral("mjpa"), 50}, noise.size(), {25, 1}));
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(reused.appendPicture(noise));
+    ASSERT_TRUE(reused.open(path, {QStringLiteral("mjpa"), 50}, {64, 48}, {25, 1}));
+    ASSERT_TRUE(reused.appendPicture(noise));
+    ASSERT_TRUE(reused.finish()) << reused.errorString().toStdString();
+    const auto info = TestSupport::probe(path, true);
+    ASSERT_NE(info.first(QStringLiteral("video")), nullptr);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->width, 64);
+    EXPECT_EQ(info.frames, 1);
 }
