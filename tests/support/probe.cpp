@@ -4,11 +4,7 @@
 
 #include "support/clips.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
+#include "qtkit/ffmpegptr.h"
 
 #include <memory>
 
@@ -16,17 +12,10 @@ namespace TestSupport {
 
 namespace {
 
+using namespace QtKit::detail;
+
 struct InputCloser {
     void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
 };
 
 double seconds(int64_t value, AVRational base) {
@@ -55,11 +44,11 @@ qint64 countFrames(AVFormatContext *in, int index) {
     const AVCodec *codec = avcodec_find_decoder(par->codec_id);
     if (!codec)
         return 0;
-    std::unique_ptr<AVCodecContext, CodecCloser> dec(avcodec_alloc_context3(codec));
+    CodecContextPtr dec(avcodec_alloc_context3(codec));
     if (!dec || avcodec_parameters_to_context(dec.get(), par) < 0 || avcodec_open2(dec.get(), codec, nullptr) < 0)
         return 0;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    PacketPtr packet = newPacket();
+    FramePtr frame = newFrame();
     qint64 frames = 0;
     auto drain = [&] {
         while (avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
