@@ -45,6 +45,8 @@ QString knownCause(int code) {
         return QStringLiteral("disque plein");
     if (code == AVERROR(EACCES) || code == AVERROR(EPERM) || code == AVERROR(EROFS))
         return QStringLiteral("permission refusée");
+    if (code == AVERROR(ENOENT) || code == AVERROR(ENOTDIR))
+        return QStringLiteral("dossier introuvable");
     return QString();
 }
 

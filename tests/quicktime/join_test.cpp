@@ -354,6 +354,17 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
     }
+    {
+        // A folder typed in the dialog that does not exist: said in French.
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << out + QStringLiteral("/absent/mon film");
+        size(160, 120);
+        w->BevelButton11_Action();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("(impossible de créer le fichier ") + out +
+                                                 QStringLiteral("/absent/mon film.mov : dossier introuvable)")))
+            << dialogs.messages[0].toStdString();
+    }
     EXPECT_FALSE(QFile::exists(movie()));
 }
 
