@@ -168,9 +168,7 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     EXPECT_TRUE(w->BevelButton11->isEnabled());
     EXPECT_FALSE(QFile::exists(intermediate()));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
-    QFile trace(Module1::TracePath());
-    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(trace.readAll());
+    const QString log = readTrace();
     EXPECT_EQ(log.count(QStringLiteral("Joindre :: ")), 1) << "only the silent source goes through ffmpeg";
     EXPECT_TRUE(log.contains(QStringLiteral(" -vcodec mjpeg -qscale 1 -s 90x160 -acodec pcm_s16le ")));
 }
