@@ -366,62 +366,6 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
     EXPECT_FALSE(QFile::exists(movie()));
 }
 
-// "Utiliser configuration Quicktime": the compression dialog shows once,
-// without a sample picture, and its choice makes the movie; Ctrl+. in the
-// progress window stops the join like Escape.
-TEST_F(JoinTest, TheCompressionDialogAndCtrlPeriod) {
-    TestSupport::ScriptedDialogs dialogs;
-    dialogs.saveFiles << out + QStringLiteral("/mon film");
-    QDir().mkpath(out);
-    const QString c = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
-    addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/x.mp4"));
-    addRow(source(QStringLiteral("deux.mov"), TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360,
-                                                                          QStringLiteral("25"), 3))),
-           out + QStringLiteral("/y.mp4"));
-    size(160, 120);
-    codec("avc1");
-    w->CheckBox3->setChecked(true);
-    int shown = 0;
-    bool hadSample = true;
-    std::function<bool(QWidget *)> answer = [&](QWidget *widget) {
-        auto *d = qobject_cast<QtKit::CompressionDialog *>(widget);
-        if (!d)
-            return false;
-        ++shown;
-        // No picture: the sample is a black swatch.
-        const QImage sample = d->Sample->pixmap().toImage();
-        hadSample = !sample.isNull() && sample.pixelColor(sample.width() / 2, sample.height() / 2) != QColor(Qt::black);
-        d->Codec->setCurrentIndex(d->Codec->findData(QStringLiteral("mp4v")));
-        d->accept();
-        return true;
-    };
-    TestSupport::WhenModal(answer);
-    bool pressed = false;
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
-        Wprogres *p = Wprogres::current();
-        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
-            return;
-        QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, QStringLiteral("."));
-        QApplication::sendEvent(p, &stop);
-        pressed = true;
-        poll->deleteLater();
-    });
-    poll->start(5);
-
-    w->BevelButton11_Action();
-
-    EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(hadSample);
-    EXPECT_TRUE(pressed);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("arrêtée après 1 fichier(s) sur 2")))
-        << dialogs.messages[0].toStdString();
-    const auto info = probe(movie());
-    ASSERT_TRUE(info.ok);
-    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
-}
-
 // The disk fills up halfway through the second source (the process may not
 // write past 150 kB): the user reads that the disk is full, in French, and
 // the older movie of that name is back as it was, with nothing else left.
@@ -552,4 +496,62 @@ TEST_F(JoinTest, TitlesAtTheSliderEdgesAndEmptyTexts) {
         EXPECT_EQ(redPixels(f, 0, 160) > 20, bool(c.left)) << what << " left " << redPixels(f, 0, 160);
         EXPECT_EQ(redPixels(f, 160, 320) > 20, bool(c.right)) << what << " right " << redPixels(f, 160, 320);
     }
+}
+
+// Kept last: the application still believes Ctrl is held after it, and a
+// window opening with Ctrl held asks about its settings.
+// "Utiliser configuration Quicktime": the compression dialog shows once,
+// without a sample picture, and its choice makes the movie; Ctrl+. in the
+// progress window stops the join like Escape.
+TEST_F(JoinTest, TheCompressionDialogAndCtrlPeriod) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    const QString c = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
+    addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/x.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360,
+                                                                          QStringLiteral("25"), 3))),
+           out + QStringLiteral("/y.mp4"));
+    size(160, 120);
+    codec("avc1");
+    w->CheckBox3->setChecked(true);
+    int shown = 0;
+    bool hadSample = true;
+    std::function<bool(QWidget *)> answer = [&](QWidget *widget) {
+        auto *d = qobject_cast<QtKit::CompressionDialog *>(widget);
+        if (!d)
+            return false;
+        ++shown;
+        // No picture: the sample is a black swatch.
+        const QImage sample = d->Sample->pixmap().toImage();
+        hadSample = !sample.isNull() && sample.pixelColor(sample.width() / 2, sample.height() / 2) != QColor(Qt::black);
+        d->Codec->setCurrentIndex(d->Codec->findData(QStringLiteral("mp4v")));
+        d->accept();
+        return true;
+    };
+    TestSupport::WhenModal(answer);
+    bool pressed = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
+            return;
+        QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier, QStringLiteral("."));
+        QApplication::sendEvent(p, &stop);
+        pressed = true;
+        poll->deleteLater();
+    });
+    poll->start(5);
+
+    w->BevelButton11_Action();
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(hadSample);
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("arrêtée après 1 fichier(s) sur 2")))
+        << dialogs.messages[0].toStdString();
+    const auto info = probe(movie());
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
 }
