@@ -56,10 +56,10 @@ QString GetOpenFile(const QString &caption, const QString &filter, QWidget *pare
     return QFileDialog::getOpenFileName(parentOr(parent), caption, QString(), filter);
 }
 
-QString GetSaveFile(const QString &caption, const QString &defaultName, QWidget *parent) {
+QString GetSaveFile(const QString &caption, const QString &defaultName, QWidget *parent, const QString &filter) {
     if (g_script && g_script->saveFile)
         return g_script->saveFile(caption, defaultName);
-    return QFileDialog::getSaveFileName(parentOr(parent), caption, defaultName);
+    return QFileDialog::getSaveFileName(parentOr(parent), caption, defaultName, filter);
 }
 
 QString GetFolder(const QString &caption, const QString &start, QWidget *parent) {

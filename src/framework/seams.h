@@ -25,7 +25,9 @@ QMessageBox::StandardButton Ask(const QString &text, QMessageBox::StandardButton
 QStringList GetOpenFiles(const QString &caption, const QString &filter, QWidget *parent = nullptr,
                          const QString &acceptLabel = QString(), const QString &start = QString());
 QString GetOpenFile(const QString &caption, const QString &filter, QWidget *parent = nullptr);
-QString GetSaveFile(const QString &caption, const QString &defaultName, QWidget *parent = nullptr);
+// defaultName may hold the folder the dialog opens in; filter limits what it lists.
+QString GetSaveFile(const QString &caption, const QString &defaultName, QWidget *parent = nullptr,
+                    const QString &filter = QString());
 QString GetFolder(const QString &caption, const QString &start = QString(), QWidget *parent = nullptr);
 // Colour dialog; false when cancelled.
 bool SelectColor(QColor &color, const QString &caption, QWidget *parent = nullptr);

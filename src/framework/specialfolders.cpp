@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -44,6 +45,11 @@ QString Temporary() {
 
 QString Movies() {
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+QString MoviesOrHome() {
+    const QString movies = Movies();
+    return !movies.isEmpty() && QFileInfo(movies).isDir() ? movies : QDir::homePath();
 }
 
 QString Documents() {

@@ -11,6 +11,8 @@ QString Preferences();
 // application writes fixed names there and /tmp is shared between users.
 QString Temporary();
 QString Movies();
+// Where a dialog for videos opens: Movies when it exists, else the home folder.
+QString MoviesOrHome();
 QString Documents();
 // The folder that holds the executable, and its Resources folder.
 QString ExecutableFolder();

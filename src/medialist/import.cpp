@@ -182,9 +182,7 @@ void import_file() {
     Window1 *w = Window1::instance();
     // Videos are looked for where the desktop keeps them, not wherever the
     // program was started from.
-    QString start = Framework::SpecialFolder::Movies();
-    if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QDir::homePath();
+    const QString start = Framework::SpecialFolder::MoviesOrHome();
     const QStringList files =
         Framework::GetOpenFiles(QStringLiteral("Importer des séquences vidéos"),
                                 FileTypes1::DialogFilter(FileTypes1::All()), w, QStringLiteral("Importer"), start);

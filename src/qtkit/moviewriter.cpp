@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -39,6 +40,27 @@ QString avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+// The causes a user can act on, in the user's words (the system's own text
+// is English); empty for any other.
+QString knownCause(int code) {
+    if (code == AVERROR(ENOSPC) || code == AVERROR(EDQUOT) || code == AVERROR(EFBIG))
+        return QStringLiteral("disque plein");
+    if (code == AVERROR(EACCES) || code == AVERROR(EPERM) || code == AVERROR(EROFS))
+        return QStringLiteral("permission refusée");
+    if (code == AVERROR(ENOENT) || code == AVERROR(ENOTDIR))
+        return QStringLiteral("dossier introuvable");
+    return QString();
+}
+
+QString failure(const QString &what, int code) {
+    const QString cause = knownCause(code);
+    return cause.isEmpty() ? QStringLiteral("%1 (%2)").arg(what, avError(code)) : what + QStringLiteral(" : ") + cause;
+}
+
+QString writeError(int code) {
+    return failure(QStringLiteral("écriture du film impossible"), code);
 }
 
 struct SoundTrack {
@@ -154,7 +176,7 @@ struct MovieWriter::Private {
     bool writeSoundUntil(double seconds);
     bool write(AVPacket *p) {
         const int r = av_interleaved_write_frame(format, p);
-        return r >= 0 || fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(r)));
+        return r >= 0 || fail(writeError(r));
     }
     bool startFile();
 };
@@ -278,7 +300,7 @@ bool MovieWriter::open(const QString &path, const VideoCompression &compression,
                              &options);
     av_dict_free(&options);
     if (r < 0)
-        return d->fail(QStringLiteral("impossible de créer le fichier %1 (%2)").arg(absolute, avError(r)));
+        return d->fail(failure(QStringLiteral("impossible de créer le fichier ") + absolute, r));
     return true;
 }
 
@@ -375,7 +397,7 @@ bool MovieWriter::Private::startFile() {
         return true;
     const int r = avformat_write_header(format, nullptr);
     if (r < 0)
-        return fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(r)));
+        return fail(writeError(r));
     headerWritten = true;
     return true;
 }
@@ -556,12 +578,12 @@ bool MovieWriter::finish() {
     if (d->headerWritten && !d->failed) {
         const int r = av_write_trailer(d->format);
         if (r < 0)
-            d->fail(QStringLiteral("fin du film impossible (%1)").arg(avError(r)));
+            d->fail(failure(QStringLiteral("fin du film impossible"), r));
     }
     if (d->format->pb) {
         avio_flush(d->format->pb);
         if (d->format->pb->error < 0)
-            d->fail(QStringLiteral("écriture du film impossible (%1)").arg(avError(d->format->pb->error)));
+            d->fail(writeError(d->format->pb->error));
         avio_closep(&d->format->pb);
     }
     d->encoder.reset();

@@ -10,6 +10,7 @@
 #include "engine/outputfile.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
+#include "framework/specialfolders.h"
 #include "framework/text.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
@@ -282,7 +283,10 @@ void Window1::BevelButton11_Action() {
         Framework::MsgBox(QStringLiteral("Cochez les fichiers à joindre dans la liste."), this);
         return;
     }
-    QString output = Framework::GetSaveFile(QStringLiteral("Enregistrer le film"), QStringLiteral("mon film"), this);
+    // In the videos folder, not wherever the program was started from.
+    QString output = Framework::GetSaveFile(QStringLiteral("Enregistrer le film"),
+                                            Framework::SpecialFolder::MoviesOrHome() + QStringLiteral("/mon film"),
+                                            this, QStringLiteral("Film QuickTime (*.mov)"));
     if (output.isEmpty())
         return;
     output = QFileInfo(output).absoluteFilePath();

@@ -92,16 +92,22 @@ QString IntermediatePath() {
     return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov");
 }
 
-namespace {
+SourcePicture SourcePictureOf(const std::function<double(const char *)> &ask, double pixelAspect,
+                              const QtKit::Movie *movie) {
+    SourcePicture p;
+    p.width = int(ask("Video;%Width%"));
+    p.height = int(ask("Video;%Height%"));
+    p.pixelAspect = pixelAspect;
+    if (movie && (p.width <= 0 || p.height <= 0)) {
+        // mediainfo said nothing: the movie layer's view, pixels included.
+        p.width = movie->width();
+        p.height = movie->height();
+        p.pixelAspect = movie->ratio() > 0 ? movie->displayRatio() / movie->ratio() : 0;
+    }
+    return p;
+}
 
-// What is known of the source's picture: mediainfo's answers, and where it
-// is silent, the movie layer's.
-struct Facts {
-    int width = 0;
-    int height = 0;
-    double pixelAspect = 0;
-    double frameRate = 0;
-};
+namespace {
 
 RecompressionSource failed(const QString &reason, bool stopped = false) {
     RecompressionSource r;
@@ -123,8 +129,7 @@ RecompressionSource PrepareRecompressionSource(const QuicktimeSettings &s, const
         return Framework::Text::Val(query ? query(source, t) : get_mediainfo(source, t));
     };
 
-    Facts facts;
-    facts.pixelAspect = ask("Video;%PixelAspectRatio%");
+    const double pixelAspect = ask("Video;%PixelAspectRatio%");
     const std::shared_ptr<QtKit::Movie> movie = QtKit::Movie::openAsMovie(source);
     const QList<QtKit::Track> tracks = movie ? movie->tracks() : QList<QtKit::Track>();
 
@@ -140,25 +145,18 @@ RecompressionSource PrepareRecompressionSource(const QuicktimeSettings &s, const
         return r;
     }
 
-    facts.width = int(ask("Video;%Width%"));
-    facts.height = int(ask("Video;%Height%"));
-    facts.frameRate = ask("Video;%FrameRate%");
-    if (movie && (facts.width <= 0 || facts.height <= 0)) {
-        // mediainfo said nothing: the movie layer's view, pixels included.
-        facts.width = movie->width();
-        facts.height = movie->height();
-        facts.pixelAspect = movie->ratio() > 0 ? movie->displayRatio() / movie->ratio() : 0;
-    }
-    if (movie && !(facts.frameRate > 0))
-        facts.frameRate = movie->frameRate();
-    if (facts.width <= 0 || facts.height <= 0)
+    const SourcePicture picture = SourcePictureOf(ask, pixelAspect, movie.get());
+    double frameRate = ask("Video;%FrameRate%");
+    if (movie && !(frameRate > 0))
+        frameRate = movie->frameRate();
+    if (picture.width <= 0 || picture.height <= 0)
         return failed(QStringLiteral("la source n'a pas d'image lisible"));
-    if (!(facts.frameRate > 0))
+    if (!(frameRate > 0))
         return failed(QStringLiteral("la fréquence d'images de la source est inconnue"));
 
     RecompressionSource r;
-    r.frameSize = IntermediateFrameSize(s, facts.width, facts.height, facts.pixelAspect);
-    r.frameRate = facts.frameRate;
+    r.frameSize = IntermediateFrameSize(s, picture.width, picture.height, picture.pixelAspect);
+    r.frameRate = frameRate;
     r.intermediate = IntermediatePath();
     // A file left by an earlier job must never pass for this row's.
     QFile::remove(r.intermediate);

@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -66,6 +67,20 @@ struct RecompressionSource {
 
 // The intermediate's path: "movietemp.mov" in the private temporary folder.
 QString IntermediatePath();
+
+// The stored picture of a source the intermediate is made from.
+struct SourcePicture {
+    int width = 0;
+    int height = 0;
+    double pixelAspect = 0;
+};
+
+// mediainfo's width and height (ask gives the number it answers for a
+// template) with the pixel aspect already asked; where mediainfo gives no
+// size, the movie layer's view, its pixel aspect included. A size of 0 when
+// neither knows.
+SourcePicture SourcePictureOf(const std::function<double(const char *)> &ask, double pixelAspect,
+                              const QtKit::Movie *movie);
 
 // The first phase of a row's recompression (GUI thread: the pre-mux and
 // ffmpeg run in the modal run console). destinationBase: the output's plain

@@ -71,21 +71,12 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
         return r;
     }
 
-    const double pixelAspect = ask("Video;%PixelAspectRatio%");
-    int width = int(ask("Video;%Width%"));
-    int height = int(ask("Video;%Height%"));
-    double aspect = pixelAspect;
-    if (movie && (width <= 0 || height <= 0)) {
-        // mediainfo said nothing: the movie layer's view, pixels included.
-        width = movie->width();
-        height = movie->height();
-        aspect = movie->ratio() > 0 ? movie->displayRatio() / movie->ratio() : 0;
-    }
-    if (width <= 0 || height <= 0)
+    const SourcePicture picture = SourcePictureOf(ask, ask("Video;%PixelAspectRatio%"), movie.get());
+    if (picture.width <= 0 || picture.height <= 0)
         return nothing(QStringLiteral("la source n'a pas d'image lisible"));
     QuicktimeSettings squared = s;
     squared.sizeIsSource = true; // the join scales the pictures itself
-    const QSize frame = IntermediateFrameSize(squared, width, height, aspect);
+    const QSize frame = IntermediateFrameSize(squared, picture.width, picture.height, picture.pixelAspect);
 
     const QString intermediate = IntermediatePath();
     // A file left by an earlier source must never pass for this one's.

@@ -28,7 +28,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 using TestSupport::ClipSpec;
 using TestSupport::probe;
@@ -57,6 +61,20 @@ protected:
         w->PopupMenu6->setCurrentIndex(row);
     }
     QString movie() const { return out + QStringLiteral("/mon film.mov"); }
+    static QString readTrace() {
+        QFile trace(Module1::TracePath());
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    }
+    // Pixels of the title's pure red in the columns [from, to) of a frame.
+    static int redPixels(const QImage &f, int from, int to) {
+        int red = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = from; x < to; ++x) {
+                const QRgb c = f.pixel(x, y);
+                red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+            }
+        return red;
+    }
     QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
 
     // One decoded frame of the movie at a time, as RGB.
@@ -150,9 +168,7 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     EXPECT_TRUE(w->BevelButton11->isEnabled());
     EXPECT_FALSE(QFile::exists(intermediate()));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
-    QFile trace(Module1::TracePath());
-    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(trace.readAll());
+    const QString log = readTrace();
     EXPECT_EQ(log.count(QStringLiteral("Joindre :: ")), 1) << "only the silent source goes through ffmpeg";
     EXPECT_TRUE(log.contains(QStringLiteral(" -vcodec mjpeg -qscale 1 -s 90x160 -acodec pcm_s16le ")));
 }
@@ -304,10 +320,15 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
     addRow(src, out + QStringLiteral("/a.mp4"));
     codec("mjpa");
     {
+        // The save dialog opens in the videos folder, whatever the program's
+        // working folder, and proposes "mon film".
+        const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        ASSERT_TRUE(QDir().mkpath(movies));
         TestSupport::ScriptedDialogs dialogs; // no answer: cancelled
         size(160, 120);
         w->BevelButton11_Action();
         EXPECT_EQ(dialogs.captions.size(), 1);
+        EXPECT_EQ(dialogs.saveDefaults.join(QLatin1Char('|')).toStdString(), (movies + QStringLiteral("/mon film")).toStdString());
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }
     for (const char *bad : {"0", "99999", "abc", ""}) {
@@ -331,9 +352,154 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
     }
+    {
+        // A folder typed in the dialog that does not exist: said in French.
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << out + QStringLiteral("/absent/mon film");
+        size(160, 120);
+        w->BevelButton11_Action();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("(impossible de créer le fichier ") + out +
+                                                 QStringLiteral("/absent/mon film.mov : dossier introuvable)")))
+            << dialogs.messages[0].toStdString();
+    }
     EXPECT_FALSE(QFile::exists(movie()));
 }
 
+// The disk fills up halfway through the second source (the process may not
+// write past 150 kB): the user reads that the disk is full, in French, and
+// the older movie of that name is back as it was, with nothing else left.
+TEST_F(JoinTest, AFullDiskFailsInFrenchAndKeepsTheOlderMovie) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    const QString c = TestSupport::makeClip(clip(QStringLiteral("jfull"), 320, 180, QStringLiteral("25"), 2.0));
+    addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/a.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), c), out + QStringLiteral("/b.mp4"));
+    size(320, 180);
+    codec("mjpa");
+    const QByteArray older("un film d'avant");
+    {
+        QFile f(movie());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 150 * 1024;
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    w->BevelButton11_Action();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString m = dialogs.messages[0];
+    EXPECT_TRUE(m.contains(QStringLiteral("La jonction a échoué (écriture du film impossible : disque plein)")))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("aucun film n'a été créé"))) << m.toStdString();
+    QFile f(movie());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), older);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("mon film.mov")});
+    EXPECT_TRUE(w->BevelButton11->isEnabled());
+    EXPECT_FALSE(w->ProgressDVD->isVisible());
+}
+
+// An AVCHD file that must go through the intermediate ("Désentrelacer") with
+// the pre-mux ticked: tsMuxeR rewraps it first, ffmpeg reads the rewrapped
+// stream, its pictures and sound are joined after the first source, and no
+// work file stays behind.
+TEST_F(JoinTest, AnAvchdSourceIsPremuxedInsideTheJoin) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    QDir().mkpath(out);
+    addRow(source(QStringLiteral("un.mov"), TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120,
+                                                                        QStringLiteral("25"), 0.6))),
+           out + QStringLiteral("/a.mp4"));
+    ClipSpec cam = clip(QStringLiteral("javchd"), 320, 180, QStringLiteral("25"), 1.0);
+    cam.container = QStringLiteral("m2ts");
+    cam.interlaced = true;
+    addRow(source(QStringLiteral("00001.MTS"), TestSupport::makeClip(cam)), out + QStringLiteral("/b.mp4"));
+    size(320, 180);
+    codec("mjpa");
+    w->CheckBox4->setChecked(true);
+    w->Premux->setChecked(true);
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("2 fichier(s) joint(s) sur 2"))) << dialogs.messages[0].toStdString();
+    const QString trace = readTrace();
+    const qsizetype muxed = trace.indexOf(QStringLiteral("tsMuxeR"));
+    ASSERT_GE(muxed, 0) << trace.right(3000).toStdString();
+    // Both sources take the intermediate; the AVCHD one reads the rewrapped stream.
+    const qsizetype converted = trace.indexOf(QStringLiteral("Joindre :: "), muxed);
+    ASSERT_GT(converted, muxed);
+    const QString command = trace.mid(converted, trace.indexOf(QLatin1Char('\n'), converted) - converted);
+    EXPECT_FALSE(command.contains(QStringLiteral("00001.MTS"))) << command.toStdString();
+    EXPECT_TRUE(command.contains(QStringLiteral(".ts\" -vcodec mjpeg -deinterlace"))) << command.toStdString();
+    const auto info = probe(movie(), true);
+    ASSERT_TRUE(info.ok);
+    EXPECT_NEAR(double(info.frames), 15 + 25, 2);
+    ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, info.frames / 25.0, 0.04);
+    EXPECT_TRUE(TestSupport::decodesCleanly(movie(), QStringLiteral("0:a")));
+    const QImage last = frameAt(movie(), 1.2);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_FALSE(blackColumns(last, 100, 220));
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// The title at the edges of its sliders and with texts that come out empty:
+// vertical 0 and 100 put it wholly outside the frame, horizontal 0 and 100
+// against the left and right edges; an empty template, or one whose filled
+// text is empty, draws nothing. A grey source, so any pure red is the title.
+TEST_F(JoinTest, TitlesAtTheSliderEdgesAndEmptyTexts) {
+    QDir().mkpath(out);
+    ClipSpec grey = clip(QStringLiteral("jgrey"), 160, 120, QStringLiteral("25"), 0.4);
+    grey.extraVideoFilter = QStringLiteral("hue=s=0");
+    addRow(source(QStringLiteral("gris.mov"), TestSupport::makeClip(grey)), out + QStringLiteral("/a.mp4"));
+    size(320, 240);
+    codec("mjpa");
+    w->CustomButton1->buttoncolor = QColor(255, 0, 0);
+    w->Title_size->setValue(10);
+    struct Case {
+        const char *templ;
+        int x, y;
+        int left, right; // expected red pixels in each half: 0 none, 1 some
+    };
+    const Case cases[] = {
+        {"WWWW", 50, 0, 0, 0},   {"WWWW", 50, 100, 0, 0}, {"WWWW", 0, 50, 1, 0},
+        {"WWWW", 100, 50, 0, 1}, {"", 50, 50, 0, 0},      {"{Video;%Language%}", 50, 50, 0, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString name = out + QStringLiteral("/titre%1.mov").arg(++n);
+        const std::string what = std::string(c.templ) + " " + std::to_string(c.x) + "/" + std::to_string(c.y);
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << name;
+        w->Quicktitle->setText(QString::fromLatin1(c.templ));
+        w->Title_PosHz->setValue(c.x);
+        w->Title_PosVl->setValue(c.y);
+
+        w->BevelButton11_Action();
+
+        ASSERT_EQ(dialogs.messages.size(), 1) << what;
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("1 fichier(s) joint(s) sur 1"))) << what;
+        const QImage f = frameAt(name, 0.2);
+        ASSERT_FALSE(f.isNull()) << what;
+        EXPECT_EQ(redPixels(f, 0, 160) > 20, bool(c.left)) << what << " left " << redPixels(f, 0, 160);
+        EXPECT_EQ(redPixels(f, 160, 320) > 20, bool(c.right)) << what << " right " << redPixels(f, 160, 320);
+    }
+}
+
+// Kept last: the application still believes Ctrl is held after it, and a
+// window opening with Ctrl held asks about its settings.
 // "Utiliser configuration Quicktime": the compression dialog shows once,
 // without a sample picture, and its choice makes the movie; Ctrl+. in the
 // progress window stops the join like Escape.

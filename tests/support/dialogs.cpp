@@ -18,8 +18,9 @@ ScriptedDialogs::ScriptedDialogs() : m_previous(Framework::CurrentScript()) {
         captions << caption;
         return openFiles.isEmpty() ? QStringList() : openFiles.takeFirst();
     };
-    m_script.saveFile = [this](const QString &caption, const QString &) {
+    m_script.saveFile = [this](const QString &caption, const QString &defaultName) {
         captions << caption;
+        saveDefaults << defaultName;
         return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
     };
     m_script.folder = [this](const QString &caption) {

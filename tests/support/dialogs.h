@@ -23,6 +23,7 @@ public:
     QStringList captions;     // every file or folder dialog caption, in order
     QList<QStringList> openFiles;
     QStringList saveFiles;
+    QStringList saveDefaults; // the name each save dialog proposed, in order
     QStringList folders;
     QList<QMessageBox::StandardButton> answers;
     QList<QColor> colors;
