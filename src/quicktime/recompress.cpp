@@ -64,15 +64,31 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
     const auto stopped = [&] { return progress && progress->StopRequested(); };
 
     if (av_cmp_q(writer.rate(), rate) == 0) {
-        // One picture, one frame.
+        // One picture, one frame, as long as the pictures come at the rate the
+        // file states. Where they come farther apart (footage whose headers
+        // state twice its real rate, frames left out) the picture before
+        // holds until the next one is due; where they come closer, the ones
+        // with no frame of their own are passed over. Either way the picture
+        // lasts as long as the sound.
+        const double perSecond = av_q2d(rate);
+        long long written = 0;
+        QImage previous;
         while (reader->next()) {
             if (stopped())
                 break;
             const QImage picture = reader->picture();
             if (picture.isNull())
                 continue; // a picture missing adds no frame
+            const double due = reader->time() * perSecond;
+            if (due < written - 0.5)
+                continue;
+            for (; !previous.isNull() && written + 0.5 < due; ++written)
+                if (!writer.appendPicture(previous))
+                    return failure(writer.errorString());
             if (!writer.appendPicture(picture))
                 return failure(writer.errorString());
+            ++written;
+            previous = picture;
             offer(picture, reader->time() + 1.0 / job.frameRate);
         }
     } else {

@@ -421,3 +421,30 @@ TEST_F(RecompressionTest, DvTakesItsOwnRateOverTheSameLength) {
     EXPECT_NEAR(double(info.frames), 0.8 * 29.97, 2);
     EXPECT_TRUE(TestSupport::decodesCleanly(job.outputPath, QStringLiteral("0:a")));
 }
+
+// Camcorder footage whose frames come twice as far apart as its headers'
+// rate says (mediainfo gives no rate, the average rate is the header's):
+// every picture keeps its own time, so the picture lasts as long as the sound.
+TEST_F(RecompressionTest, PicturesKeepTheirTimesWhenTheHeaderRateIsWrong) {
+    ClipSpec s = small(QStringLiteral("qthalfrate"), QStringLiteral("m2ts"), 1.6);
+    s.extraVideoFilter = QStringLiteral("interlace"); // two frames woven into one: 12.5 a second
+    s.interlaced = true;
+    const QString src = source(QStringLiteral("00001.MTS"), TestSupport::makeClip(s));
+    for (const bool prepare : {false, true}) {
+        SCOPED_TRACE(prepare ? "intermediate" : "direct");
+        TestSupport::ScriptedDialogs dialogs;
+        rows->DeleteAllRows();
+        const QString name = prepare ? QStringLiteral("prepared") : QStringLiteral("direct");
+        addRow(src, out + QLatin1Char('/') + name + QStringLiteral(".avi"));
+        codec("mjpa");
+        w->CheckBox5->setChecked(prepare);
+
+        w->BevelButton10_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const auto info = probe(out + QLatin1Char('/') + name + QStringLiteral(".mov"));
+        ASSERT_TRUE(info.ok);
+        ASSERT_NE(info.first(QStringLiteral("video")), nullptr);
+        EXPECT_NEAR(info.first(QStringLiteral("video"))->duration, 1.6, 0.16);
+    }
+}
