@@ -129,26 +129,25 @@ RecompressionSource PrepareRecompressionSource(const QuicktimeSettings &s, const
         return Framework::Text::Val(query ? query(source, t) : get_mediainfo(source, t));
     };
 
-    const double pixelAspect = ask("Video;%PixelAspectRatio%");
     const std::shared_ptr<QtKit::Movie> movie = QtKit::Movie::openAsMovie(source);
     const QList<QtKit::Track> tracks = movie ? movie->tracks() : QList<QtKit::Track>();
-
-    if (movie && TakesDirectRoad(s, tracks)) {
-        RecompressionSource r;
-        r.road = RecompressionSource::Road::Direct;
-        r.readPath = source;
-        r.frameRate = ask("Video;%FrameRate%");
-        if (!(r.frameRate > 0))
-            r.frameRate = movie->frameRate();
-        if (!(r.frameRate > 0))
-            return failed(QStringLiteral("la fréquence d'images de la source est inconnue"));
-        return r;
-    }
-
-    const SourcePicture picture = SourcePictureOf(ask, pixelAspect, movie.get());
+    // mediainfo's rate, else the movie layer's (which may be the headers'
+    // guess: the frame copy keeps each picture at its own time anyway).
     double frameRate = ask("Video;%FrameRate%");
     if (movie && !(frameRate > 0))
         frameRate = movie->frameRate();
+
+    if (movie && TakesDirectRoad(s, tracks)) {
+        if (!(frameRate > 0))
+            return failed(QStringLiteral("la fréquence d'images de la source est inconnue"));
+        RecompressionSource r;
+        r.road = RecompressionSource::Road::Direct;
+        r.readPath = source;
+        r.frameRate = frameRate;
+        return r;
+    }
+
+    const SourcePicture picture = SourcePictureOf(ask, ask("Video;%PixelAspectRatio%"), movie.get());
     if (picture.width <= 0 || picture.height <= 0)
         return failed(QStringLiteral("la source n'a pas d'image lisible"));
     if (!(frameRate > 0))
