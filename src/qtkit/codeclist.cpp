@@ -66,6 +66,14 @@ QSize Codec::legalSize(QSize wanted) const {
     return QSize(w, h);
 }
 
+AVRational Codec::pixelAspect() const {
+    if (!fixedSize.isValid())
+        return AVRational{1, 1};
+    AVRational sar{4 * fixedSize.height(), 3 * fixedSize.width()};
+    av_reduce(&sar.num, &sar.den, sar.num, sar.den, 1000);
+    return sar;
+}
+
 QList<Codec> codecsList() {
     QList<Codec> list;
     for (const Row &r : kRows)

@@ -34,6 +34,9 @@ struct Codec {
     // size, or the wanted one brought down to the encoder's steps (at least
     // one step).
     QSize legalSize(QSize wanted) const;
+    // The shape of its pixels: DV's frame is seen at 4:3 (720x576 at 16:15,
+    // 720x480 at 8:9); square for the others.
+    AVRational pixelAspect() const;
 };
 
 // Every codec this build can write, in the fixed order.

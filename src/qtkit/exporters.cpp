@@ -2,6 +2,7 @@
 
 #include "framework/quoting.h"
 #include "qtkit/codeclist.h"
+#include "qtkit/picturefit.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -106,21 +107,13 @@ QString khz(int hz) {
     return t + QStringLiteral(" kHz");
 }
 
-int even(double v) {
-    const int n = int(std::lround(v));
-    return std::max(2, n - n % 2);
-}
-
 // The picture fitted into a frame of w x h whose display aspect is
 // frameAspect, proportions kept: the scaled size, before the black borders.
 QSize fitted(const ExportSource &source, int w, int h, double frameAspect) {
     if (!source.size.isValid())
         return QSize(w, h);
     const double pixel = source.pixelAspect > 0 ? source.pixelAspect : 1.0;
-    const double aspect = source.size.width() * pixel / source.size.height();
-    if (aspect > frameAspect)
-        return QSize(w, std::min(h, even(h * frameAspect / aspect)));
-    return QSize(std::min(w, even(w * aspect / frameAspect)), h);
+    return fitInside(source.size.width() * pixel / source.size.height(), QSize(w, h), frameAspect);
 }
 
 QString scaleAndPad(QSize scaled, int w, int h) {
@@ -335,8 +328,7 @@ QString ExportMovie::outputArguments(const ExportSource &source) const {
         filters << QStringLiteral("fps=%1/%2").arg(rate.num).arg(rate.den)
                 << scaleAndPad(fitted(source, w, h, 4.0 / 3.0), w, h);
         // A DV frame shows 4:3: its pixels are not square.
-        AVRational sar{4 * h, 3 * w};
-        av_reduce(&sar.num, &sar.den, sar.num, sar.den, 1000);
+        const AVRational sar = codec.pixelAspect();
         filters << QStringLiteral("setsar=%1/%2").arg(sar.num).arg(sar.den);
     } else if (settings.size.isValid()) {
         const QSize frame = codec.legalSize(settings.size);

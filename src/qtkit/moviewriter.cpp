@@ -1,7 +1,9 @@
 #include "qtkit/moviewriter.h"
 
 #include "qtkit/ffmpegptr.h"
+#include "qtkit/framereader.h"
 #include "qtkit/mediafile.h"
+#include "qtkit/picturefit.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -189,6 +191,7 @@ QString MovieWriter::errorString() const {
     return d->error;
 }
 QSize MovieWriter::size() const { return d->size; }
+QSize MovieWriter::squareSize() const { return FrameReader::squareSize(d->size, d->codec.pixelAspect()); }
 AVRational MovieWriter::rate() const { return d->rate; }
 long long MovieWriter::frames() const { return d->frames; }
 double MovieWriter::seconds() const { return d->rate.num > 0 ? d->frames * av_q2d(av_inv_q(d->rate)) : 0.0; }
@@ -206,19 +209,23 @@ bool MovieWriter::Private::openEncoder() {
     e->pix_fmt = codec.pixelFormat;
     e->time_base = av_inv_q(rate);
     e->framerate = rate;
-    e->sample_aspect_ratio = AVRational{1, 1};
+    e->sample_aspect_ratio = codec.pixelAspect();
     e->thread_count = 0;
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // Pictures arrive as RGB: tag the matrix they are turned into.
+    // Pictures arrive as RGB. The file says how they were written: the
+    // matrix they are turned into (none for the RGB codecs), the range, and
+    // the primaries and transfer of the standard of their size. Some
+    // encoders (ProRes) take these from each picture, the others and the
+    // container from here: both are told.
+    // JPEG pictures are read with BT.601's matrix at any size.
     const bool rgb = codec.pixelFormat == AV_PIX_FMT_RGB24;
-    if (!rgb) {
-        const bool hd = size.height() >= 720;
-        e->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        e->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
-        e->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
-        e->color_range = codec.pixelFormat == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    }
+    const bool jpeg = codec.pixelFormat == AV_PIX_FMT_YUVJ420P;
+    const bool hd = size.height() >= 720;
+    e->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+    e->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+    e->colorspace = rgb ? AVCOL_SPC_RGB : hd && !jpeg ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    e->color_range = rgb || jpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     if (codec.profile >= 0)
         av_opt_set_int(e->priv_data, "profile", codec.profile, 0);
     if (const int q = quantiserFor(codec, quality); q > 0) {
@@ -236,6 +243,7 @@ bool MovieWriter::Private::openEncoder() {
         return fail(QStringLiteral("mémoire insuffisante"));
     video->time_base = e->time_base;
     video->avg_frame_rate = rate;
+    video->sample_aspect_ratio = e->sample_aspect_ratio;
     if (codec.type.compare(QLatin1String("mjpa"), Qt::CaseInsensitive) == 0)
         video->codecpar->codec_tag = MKTAG('m', 'j', 'p', 'a');
 
@@ -246,6 +254,11 @@ bool MovieWriter::Private::openEncoder() {
     frame->format = e->pix_fmt;
     frame->width = e->width;
     frame->height = e->height;
+    frame->sample_aspect_ratio = e->sample_aspect_ratio;
+    frame->color_primaries = e->color_primaries;
+    frame->color_trc = e->color_trc;
+    frame->colorspace = e->colorspace;
+    frame->color_range = e->color_range;
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return fail(QStringLiteral("mémoire insuffisante"));
     source = newFrame();
@@ -550,9 +563,12 @@ bool MovieWriter::appendPicture(const QImage &picture) {
                     ? picture
                     : picture.convertToFormat(QImage::Format_RGB32);
     } else {
+        // Fitted as seen: DV's pixels are not square.
         image = QImage(d->size, QImage::Format_RGB32);
         image.fill(Qt::black);
-        const QSize fitted = picture.size().scaled(d->size, Qt::KeepAspectRatio);
+        const AVRational pixel = d->codec.pixelAspect();
+        const QSize fitted = fitInside(double(picture.width()) / picture.height(), d->size,
+                                       d->size.width() * av_q2d(pixel) / d->size.height());
         QPainter painter(&image);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint((d->size.width() - fitted.width()) / 2, (d->size.height() - fitted.height()) / 2),
@@ -563,6 +579,16 @@ bool MovieWriter::appendPicture(const QImage &picture) {
         return false;
     ++d->frames;
     return true;
+}
+
+void MovieWriter::cancel() {
+    // The picture being encoded ends; the queued ones are not worth the wait.
+    d->stopWorker(true);
+    d->fail(QStringLiteral("film abandonné"));
+    if (d->format && d->format->pb)
+        avio_closep(&d->format->pb);
+    d->encoder.reset();
+    d->sound.reset();
 }
 
 bool MovieWriter::finish() {

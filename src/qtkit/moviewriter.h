@@ -11,9 +11,10 @@
 //   if (!writer.finish()) fail(writer.errorString());
 //
 // The track's size and rate are the encoder's legal ones (size(), rate()):
-// DV has its standard's size and rate, the 4:2:0 codecs an even size,
-// Cinepak multiples of 4. A picture of another size is scaled into the
-// track's, proportions kept, centred on black. The file is written where
+// DV has its standard's size and rate (and pixels of its 4:3 frame), the
+// 4:2:0 codecs an even size, Cinepak multiples of 4. A picture of another
+// size than squareSize() is scaled into the track's, proportions kept as
+// seen, centred on black. The file is written where
 // asked, as it is: callers guard an older file of that name themselves
 // (OutputGuard). Not thread-safe; one thread uses a writer.
 //
@@ -79,9 +80,16 @@ public:
     // False, with a reason, when anything failed on the way, or no picture
     // was appended; the file is then incomplete and the caller deletes it.
     bool finish();
+    // Abandons the movie at once: the picture being encoded ends, the queued
+    // ones are dropped, and the file is closed incomplete for the caller to
+    // delete. Nothing more is written afterwards.
+    void cancel();
 
     QString errorString() const;
     QSize size() const;
+    // The track's frame at square pixels: pictures of this size fill it
+    // (720x540 for DV, size() for the others).
+    QSize squareSize() const;
     AVRational rate() const;
     long long frames() const;        // pictures appended
     double seconds() const;          // the video track's length so far

@@ -79,7 +79,7 @@ JoinFileResult addvideo2track(const QString &readPath, const QString &title, con
     using Kind = JoinFileResult::Kind;
     QString pictureWhy, soundWhy;
     std::unique_ptr<QtKit::FrameReader> reader = QtKit::FrameReader::open(readPath, &pictureWhy);
-    const QSize frame = writer.size();
+    const QSize frame = writer.squareSize();
     QSize scaled;
     if (reader) {
         scaled = JoinScaledSize(reader->size(), frame);

@@ -50,7 +50,7 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
     reader->prefetch();
     const AVRational rate = QtKit::rationalRate(job.frameRate);
     QtKit::MovieWriter writer;
-    if (!writer.open(job.outputPath, job.compression, reader->size(), rate))
+    if (!writer.open(job.outputPath, job.compression, job.trackSize.isValid() ? job.trackSize : reader->size(), rate))
         return failure(writer.errorString());
     if (writer.addSoundTracks(job.readPath, reader->firstTime()) < 0)
         return failure(writer.errorString());
@@ -111,7 +111,7 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
         }
     }
     if (stopped()) {
-        writer.finish();
+        writer.cancel();
         result.kind = FrameCopyResult::Kind::Stopped;
         return result;
     }
@@ -143,6 +143,7 @@ void Quicktime_Recompresse(BatchJob &job, RowJob &row, const QuicktimeSettings &
     FrameCopyJob copy;
     copy.readPath = source.readPath;
     copy.size = source.frameSize;
+    copy.trackSize = source.trackSize;
     copy.frameRate = source.frameRate;
     copy.compression = {settings.codecType, settings.quality};
     copy.outputPath = output;

@@ -21,7 +21,8 @@ struct RowJob;
 // One movie's pictures copied into a new movie (worker-safe: files only).
 struct FrameCopyJob {
     QString readPath;      // plain path of the movie read
-    QSize size;            // the new track's; invalid: the pictures' square-pixel size
+    QSize size;            // the pictures read; invalid: their square-pixel size
+    QSize trackSize;       // the new track's, the pictures fitted inside; invalid: the pictures'
     double frameRate = 0;  // the new track's, frames per second
     QtKit::VideoCompression compression;
     QString outputPath;    // plain path, written as it is (the caller guards it)

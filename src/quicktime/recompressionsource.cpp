@@ -10,6 +10,7 @@
 #include "framework/text.h"
 #include "qtkit/framereader.h"
 #include "qtkit/moviewriter.h"
+#include "qtkit/picturefit.h"
 #include "quicktime/ppcprofile.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Module1 {
 
@@ -30,18 +32,33 @@ QString AudioEncoderOf(const QString &popupText) {
     return QString();
 }
 
-QSize IntermediateFrameSize(const QuicktimeSettings &s, int width, int height, double pixelAspect) {
-    if (!s.sizeIsSource) {
-        static const QRegularExpression wxh(QStringLiteral("^\\s*(\\d+)\\s*x\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = wxh.match(s.size);
-        if (m.hasMatch())
-            return QSize(m.captured(1).toInt(), m.captured(2).toInt());
+QSize ChosenFrameSize(const QuicktimeSettings &s) {
+    if (s.sizeIsSource)
+        return QSize();
+    static const QRegularExpression wxh(QStringLiteral("^\\s*(\\d+)\\s*x\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = wxh.match(s.size);
+    const QSize size = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    return size.isEmpty() ? QSize() : size;
+}
+
+QSize IntermediateFrameSize(const QuicktimeSettings &s, int width, int height, double pixelAspect, bool quarterTurn) {
+    const bool square = pixelAspect == 1.0 || !(pixelAspect > 0);
+    QSize picture(width, height);
+    if (!square) {
+        int h = int(height / pixelAspect);
+        h -= h % 2;
+        picture.setHeight(h);
     }
-    if (pixelAspect == 1.0 || !(pixelAspect > 0))
-        return QSize(width, height);
-    int h = int(height / pixelAspect);
-    h -= h % 2;
-    return QSize(width, h);
+    if (quarterTurn)
+        picture.transpose();
+    const QSize chosen = ChosenFrameSize(s);
+    if (!chosen.isValid() || width <= 0 || height <= 0)
+        return chosen.isValid() ? chosen : picture;
+    // Seen as shown, inside the chosen frame of square pixels.
+    double aspect = width * (square ? 1.0 : pixelAspect) / height;
+    if (quarterTurn)
+        aspect = 1 / aspect;
+    return QtKit::fitInside(aspect, chosen, double(chosen.width()) / chosen.height());
 }
 
 QString IntermediateCommand(const QuicktimeSettings &s, const QString &ffmpeg, const QString &input,
@@ -98,6 +115,11 @@ SourcePicture SourcePictureOf(const std::function<double(const char *)> &ask, do
     p.width = int(ask("Video;%Width%"));
     p.height = int(ask("Video;%Height%"));
     p.pixelAspect = pixelAspect;
+    if (p.width > 0 && p.height > 0) {
+        // ffmpeg turns the picture upright: 90 or 270 degrees swap its sides.
+        const long quarters = std::lround(ask("Video;%Rotation%") / 90.0);
+        p.quarterTurn = quarters % 2 != 0;
+    }
     if (movie && (p.width <= 0 || p.height <= 0)) {
         // mediainfo said nothing: the movie layer's view, pixels included.
         p.width = movie->width();
@@ -154,7 +176,8 @@ RecompressionSource PrepareRecompressionSource(const QuicktimeSettings &s, const
         return failed(QStringLiteral("la fréquence d'images de la source est inconnue"));
 
     RecompressionSource r;
-    r.frameSize = IntermediateFrameSize(s, picture.width, picture.height, picture.pixelAspect);
+    r.frameSize = IntermediateFrameSize(s, picture.width, picture.height, picture.pixelAspect, picture.quarterTurn);
+    r.trackSize = ChosenFrameSize(s);
     r.frameRate = frameRate;
     r.intermediate = IntermediatePath();
     // A file left by an earlier job must never pass for this row's.

@@ -33,11 +33,16 @@ struct RowJob;
 // "aac"); empty for a text of no row.
 QString AudioEncoderOf(const QString &popupText);
 
-// The intermediate's frame size: the size popup's W x H when it is not
-// "Source"; otherwise the stored width and the stored height divided by the
-// pixel aspect, made even (an aspect of exactly 1 keeps the stored height,
-// an unknown aspect of 0 too).
-QSize IntermediateFrameSize(const QuicktimeSettings &s, int width, int height, double pixelAspect);
+// The size chosen in the "Résolution" popup; invalid for "Source".
+QSize ChosenFrameSize(const QuicktimeSettings &s);
+
+// The intermediate's frame size: the stored width and the stored height
+// divided by the pixel aspect, made even (an aspect of exactly 1 keeps the
+// stored height, an unknown aspect of 0 too), its sides swapped when the
+// picture is shown turned a quarter. With a chosen size, the picture as seen
+// fitted inside it instead (the track is the chosen size, black around).
+QSize IntermediateFrameSize(const QuicktimeSettings &s, int width, int height, double pixelAspect,
+                            bool quarterTurn = false);
 
 // The intermediate's command line: ffmpeg's shell path, then " -y -i ", the
 // quoted input, the pieces of the form chosen by "compresseur" and "premux",
@@ -53,7 +58,8 @@ struct RecompressionSource {
     enum class Road { None, Direct, Intermediate };
     Road road = Road::None;
     QString readPath;     // plain path the pictures and the sound are read from
-    QSize frameSize;      // of the new track; invalid: the pictures' square-pixel size
+    QSize frameSize;      // of the pictures read; invalid: their square-pixel size
+    QSize trackSize;      // of the new track; invalid: the pictures' size
     double frameRate = 0; // of the new track, frames per second
     QString intermediate; // plain path of "movietemp.mov", empty on the direct road
     std::shared_ptr<PremuxFile> premux; // the pre-muxed stream, when one was made
@@ -73,12 +79,13 @@ struct SourcePicture {
     int width = 0;
     int height = 0;
     double pixelAspect = 0;
+    bool quarterTurn = false; // stored on its side, shown turned a quarter (phones)
 };
 
-// mediainfo's width and height (ask gives the number it answers for a
-// template) with the pixel aspect already asked; where mediainfo gives no
-// size, the movie layer's view, its pixel aspect included. A size of 0 when
-// neither knows.
+// mediainfo's width, height and rotation (ask gives the number it answers
+// for a template) with the pixel aspect already asked; where mediainfo gives
+// no size, the movie layer's view (as shown), its pixel aspect included. A
+// size of 0 when neither knows.
 SourcePicture SourcePictureOf(const std::function<double(const char *)> &ask, double pixelAspect,
                               const QtKit::Movie *movie);
 

@@ -76,7 +76,8 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
         return nothing(QStringLiteral("la source n'a pas d'image lisible"));
     QuicktimeSettings squared = s;
     squared.sizeIsSource = true; // the join scales the pictures itself
-    const QSize frame = IntermediateFrameSize(squared, picture.width, picture.height, picture.pixelAspect);
+    const QSize frame = IntermediateFrameSize(squared, picture.width, picture.height, picture.pixelAspect,
+                                             picture.quarterTurn);
 
     const QString intermediate = IntermediatePath();
     // A file left by an earlier source must never pass for this one's.

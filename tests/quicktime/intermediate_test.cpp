@@ -56,9 +56,12 @@ TEST(IntermediateTest, ThePartsExampleWithTheChosenSizeInBothPlaces) {
     // 720 x 576 at a pixel aspect of 1.422, size row "720x576", deinterlaced, AAC.
     const QuicktimeSettings s = tab(0, 0, "720x576", true, "AAC");
     const QSize frame = IntermediateFrameSize(s, 720, 576, 1.422);
-    EXPECT_EQ(frame, QSize(720, 576)); // the chosen size, not 720x404: the later -s would win
+    // The 16:9 picture inside the chosen 720x576: the later -s wins, and the
+    // track of the chosen size gets black above and below.
+    EXPECT_EQ(frame, QSize(720, 404));
+    EXPECT_EQ(ChosenFrameSize(s), QSize(720, 576));
     EXPECT_EQ(IntermediateCommand(s, kFfmpeg, kIn, kOut, frame),
-              kIns + QStringLiteral(" -s 720x576 -vcodec mjpeg -deinterlace -qscale 1 -s 720x576 -acodec aac ") + kOuts);
+              kIns + QStringLiteral(" -s 720x576 -vcodec mjpeg -deinterlace -qscale 1 -s 720x404 -acodec aac ") + kOuts);
 }
 
 TEST(IntermediateTest, FrameSizeSquaresThePixelsByTheHeight) {
@@ -74,6 +77,30 @@ TEST(IntermediateTest, FrameSizeSquaresThePixelsByTheHeight) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(IntermediateFrameSize(source, c.w, c.h, c.aspect), c.expected) << c.w << "x" << c.h << " " << c.aspect;
+}
+
+// A chosen size holds the picture as seen, fitted inside; a phone's picture
+// stored on its side is seen turned.
+TEST(IntermediateTest, FrameSizeFitsTheChosenSizeAndTurnsAQuarter) {
+    struct Case {
+        const char *size;
+        int w, h;
+        double aspect;
+        bool turned;
+        QSize expected;
+    } cases[] = {
+        {"Source", 1920, 1080, 1.0, true, {1080, 1920}},
+        {"Source", 1440, 1080, 1.333, true, {810, 1440}},
+        {"640x480", 1920, 1080, 1.0, false, {640, 360}},
+        {"640x480", 1920, 1080, 1.0, true, {270, 480}},
+        {"640x480", 640, 480, 1.0, false, {640, 480}},
+        {"1280x720", 720, 576, 1.067, false, {960, 720}}, // 4:3 DV
+        {"1920x1080", 1440, 1080, 1.333, false, {1920, 1080}},
+        {"720x576", 720, 576, 0.0, false, {720, 576}}, // an unknown aspect counts as square
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IntermediateFrameSize(tab(0, 0, c.size), c.w, c.h, c.aspect, c.turned), c.expected)
+            << c.size << " " << c.w << "x" << c.h << " " << c.aspect << (c.turned ? " turned" : "");
 }
 
 TEST(IntermediateTest, HostilePathsStayOneWordEach) {

@@ -211,7 +211,8 @@ TEST_F(JoinTest, NtscWithATitle) {
     EXPECT_GT(red, 50);
 }
 
-// A DV codec imposes its standard over the fields, and says so.
+// A DV codec imposes its standard over the fields, and says so; the movie
+// says DV's pixel shape, and a 4:3 source fills its 4:3 frame.
 TEST_F(JoinTest, DvImposesItsStandard) {
     TestSupport::ScriptedDialogs dialogs;
     dialogs.saveFiles << out + QStringLiteral("/mon film");
@@ -231,6 +232,11 @@ TEST_F(JoinTest, DvImposesItsStandard) {
     EXPECT_EQ(info.first(QStringLiteral("video"))->width, 720);
     EXPECT_EQ(info.first(QStringLiteral("video"))->height, 576);
     EXPECT_EQ(info.first(QStringLiteral("video"))->rate, QStringLiteral("25/1"));
+    EXPECT_EQ(info.first(QStringLiteral("video"))->sampleAspect, QStringLiteral("16/15"));
+    const QImage frame = frameAt(movie(), 0.2);
+    ASSERT_EQ(frame.size(), QSize(720, 576));
+    EXPECT_FALSE(blackRows(frame, 0, 12));
+    EXPECT_FALSE(blackRows(frame, 564, 576));
 }
 
 // A corrupt source between two good ones is passed over and named; the

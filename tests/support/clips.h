@@ -47,6 +47,7 @@ struct StreamInfo {
     QString tag;    // codec_tag_string: the container's four characters ("mjpa", "rle ")
     QString rate;   // r_frame_rate as ffprobe writes it ("30000/1001")
     double duration = 0; // the stream's own length, seconds
+    QString sampleAspect; // the shape of a pixel as a player takes it ("16/15"), empty when unknown
 };
 
 struct ProbeInfo {

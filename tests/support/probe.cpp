@@ -96,6 +96,9 @@ ProbeInfo probe(const QString &path, bool countFramesToo) {
             s.width = par->width;
             s.height = par->height;
             s.fieldOrder = fieldOrderName(par->field_order);
+            const AVRational sar = av_guess_sample_aspect_ratio(in.get(), const_cast<AVStream *>(st), nullptr);
+            if (sar.num > 0 && sar.den > 0)
+                s.sampleAspect = QStringLiteral("%1/%2").arg(sar.num).arg(sar.den);
         }
         if (in->iformat->flags & AVFMT_SHOW_IDS)
             s.id = st->id;
