@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using TestSupport::ClipSpec;
 using TestSupport::probe;
@@ -360,21 +361,25 @@ TEST_F(RecompressionPicturesTest, EscapeWithASlowCodecDropsTheQueuedPictures) {
     s.name = QStringLiteral("cinepak");
     const QString clip = source(QStringLiteral("lent.mov"), TestSupport::makeClip(s));
 
-    // What a picture costs Cinepak on this machine now.
-    qint64 perPicture = 0;
-    {
+    // What a picture costs Cinepak on this machine now: one movie of six
+    // pictures against one of a single picture, the opening and closing
+    // costs taken out.
+    const auto timeMovie = [&](int pictures) {
         auto reader = QtKit::FrameReader::open(clip);
-        ASSERT_TRUE(reader);
         QtKit::MovieWriter writer;
-        ASSERT_TRUE(writer.open(home().path(QStringLiteral("mesure.mov")), {QStringLiteral("cvid"), 100}, reader->size(),
-                                {25, 1}));
+        if (!reader || !writer.open(home().path(QStringLiteral("mesure.mov")), {QStringLiteral("cvid"), 100},
+                                    reader->size(), {25, 1}))
+            return qint64(-1);
         QElapsedTimer clock;
         clock.start();
-        for (int k = 0; k < 3 && reader->next(); ++k)
-            ASSERT_TRUE(writer.appendPicture(reader->picture()));
-        ASSERT_TRUE(writer.finish());
-        perPicture = clock.elapsed() / 3;
-    }
+        for (int k = 0; k < pictures && reader->next(); ++k)
+            writer.appendPicture(reader->picture());
+        return writer.finish() ? clock.elapsed() : qint64(-1);
+    };
+    const qint64 one = timeMovie(1), six = timeMovie(6);
+    ASSERT_GT(one, 0);
+    ASSERT_GT(six, one);
+    const qint64 perPicture = (six - one) / 5;
 
     addRow(clip, out + QStringLiteral("/lent.avi"));
     codec(QStringLiteral("cvid"));
@@ -401,9 +406,10 @@ TEST_F(RecompressionPicturesTest, EscapeWithASlowCodecDropsTheQueuedPictures) {
 
     ASSERT_TRUE(sinceEscape.isValid());
     const qint64 stopping = sinceEscape.elapsed();
-    // The picture being encoded when Escape came, the one taken next, and a
-    // little for the rest.
-    EXPECT_LT(stopping, 3 * perPicture + 300) << "a picture costs " << perPicture << " ms";
+    // The picture being encoded when Escape came and the one taken next:
+    // two pictures at most, where the queue would add four more.
+    EXPECT_LT(stopping, 3.5 * perPicture + 200) << "a picture costs " << perPicture << " ms";
+    std::printf("stopped in %lld ms, a picture costs %lld ms\n", stopping, perPicture);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, lent.mov")))
