@@ -279,6 +279,8 @@ public:
     void x264_dimension_h_LostFocus();
     void x264_mode_Change();
     void x264_device_Change();
+    // The container that the chosen device preset decides, alone.
+    void x264_device_Container();
     bool x264_VideoBitrate_KeyDown(const QString &key);
     void x264_modeQP_ValueChanged();
     void x264_VideoBitrate_lbl_SingleClick(const QString &link);

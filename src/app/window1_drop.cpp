@@ -34,7 +34,7 @@ void Window1::Event_DropObject(QDropEvent *event) {
             files << path;
     }
     // The files are imported in the background, the window alive meanwhile;
-    // a drop during an import adds nothing. The files the import passes over
+    // a drop during an import follows it. The files the import passes over
     // are named in one message when it ends.
     if (!files.isEmpty())
         Module1::ImportRun::Start(files);

@@ -6,6 +6,7 @@
 #include "app/vantrelo.h"
 #include "app/window1.h"
 #include "core/codecsrequest.h"
+#include "core/enabling.h"
 #include "core/filetypes.h"
 #include "core/helpers.h"
 #include "core/prefs.h"
@@ -277,13 +278,17 @@ void Window1::CodecList_Ready() {
         Codec_video->addItems(VideoCodecRows(encoders));
         Codec_video->setCurrentIndex(0);
     }
-    Codec_video->setEnabled(true);
+    // A busy spell under way (previews being made) keeps it off until its end.
+    Module1::SetEnabled(Codec_video, true);
     // A category the user chose while the list was coming set every manual
     // popup to "Automatique" and the container to its model's: it stands.
     if (Categorie->currentIndex() > 0)
         return;
     Codec_video_Change();
     trace(QStringLiteral("Mode auto ") + Framework::Text::BoolText(ismodeauto()));
+    // The opening restored the device preset after the codec step, and its
+    // container came last: it stands over the codec's.
+    x264_device_Container();
 }
 
 void Window1::Event_Close() {

@@ -32,6 +32,13 @@ void setBusy(QWidget *widget, bool enabled) {
 
 } // namespace
 
+void SetEnabled(QWidget *control, bool enabled) {
+    if (control->property(kEnabledBefore).isValid())
+        control->setProperty(kEnabledBefore, enabled);
+    else
+        control->setEnabled(enabled);
+}
+
 void deActivate_Windows(bool enabled) {
     Window1 *w = Window1::current();
     if (!w)

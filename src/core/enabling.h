@@ -16,6 +16,11 @@ void deActivate_Windows(bool enabled);
 // cursor or the menu bar.
 void Disabled(QWidget *window, bool enabled);
 
+// The window's own enabling of a control (a list that has come, a choice
+// that allows it): outside a busy spell at once; during one the control stays
+// off and the spell's end gives it this state, not the one from before.
+void SetEnabled(QWidget *control, bool enabled);
+
 // Makes the main window busy for its lifetime, so that a job that fails or
 // returns early never leaves it disabled.
 class BusyWindow {

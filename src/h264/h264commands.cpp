@@ -6,6 +6,11 @@
 #include "framework/quoting.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace Module1 {
 
@@ -70,7 +75,148 @@ QString framed(const QString &w, const QString &h, bool squarePixels = true) {
            Quote(w + QLatin1Char(':') + h + QStringLiteral(":0:(oh-ih)/2"));
 }
 
+// H.264's levels (Annex A): the largest frame in macroblocks, the
+// macroblocks a second, and the decoded-picture buffer in macroblocks.
+struct Level {
+    int idc; // 10 times the level
+    int maxFrame, maxRate, maxBuffer;
+};
+const Level kLevels[] = {
+    {10, 99, 1485, 396},        {11, 396, 3000, 900},        {12, 396, 6000, 2376},
+    {13, 396, 11880, 2376},     {20, 396, 11880, 2376},      {21, 792, 19800, 4752},
+    {22, 1620, 20250, 8100},    {30, 1620, 40500, 8100},     {31, 3600, 108000, 18000},
+    {32, 5120, 216000, 20480},  {40, 8192, 245760, 32768},   {41, 8192, 245760, 32768},
+    {42, 8704, 522240, 34816},  {50, 22080, 589824, 110400}, {51, 36864, 983040, 184320},
+    {52, 36864, 2073600, 184320},
+};
+
+// An automatic side as ffmpeg's scale makes it (-2): the other side scaled by
+// the input's proportions, rounded to an even number.
+int evenSide(int other, int num, int den) {
+    return den <= 0 ? 0 : static_cast<int>(std::lround(double(other) * num / den / 2.0)) * 2;
+}
+
+// The row's own filter chain's picture size (see Make_VF).
+QSize ownChainSize(const Infofile &info) {
+    int w = info.SourceWidth, h = info.SourceHeight;
+    const int cropW = info.CropLeft + info.CropRight, cropH = info.CropTop + info.CropBottom;
+    if (cropW + cropH > 0 && !info.PadMode) {
+        w -= cropW;
+        h -= cropH;
+    }
+    switch (info.SizeMode) {
+    case 1:
+        return {info.TargetWidth, info.TargetHeight};
+    case 2:
+        return {info.TargetWidth, evenSide(info.TargetWidth, h, w)};
+    case 3:
+        return {evenSide(info.TargetHeight, w, h), info.TargetHeight};
+    case 4: {
+        static const int heights[] = {320, 360, 576, 720, 1080};
+        if (info.SizePreset >= 0 && info.SizePreset < 5)
+            return {evenSide(heights[info.SizePreset], w, h), heights[info.SizePreset]};
+        break;
+    }
+    default:
+        break;
+    }
+    return {w, h};
+}
+
+// The last whole number that follows one of the keys in the options.
+int lastOption(const QString &options, const QString &keys) {
+    int value = 0;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("(?:%1)[ =](\\d+)").arg(keys)).globalMatch(options);
+    while (it.hasNext())
+        value = it.next().captured(1).toInt();
+    return value;
+}
+
 } // namespace
+
+QSize H264FrameSize(const H264Settings &s, const Infofile &info, const H264RowJob &job) {
+    const int sw = info.SourceWidth, sh = info.SourceHeight;
+    const int w = s.x264_dimension_W.trimmed().toInt(), h = s.x264_dimension_h.trimmed().toInt();
+    QSize size;
+    switch (s.x264_dimension.index) {
+    case 0:
+        size = QSize(sw, sh);
+        break;
+    case 1:
+        size = ownChainSize(info);
+        break;
+    case 2:
+        size = QSize(w, h);
+        break;
+    case 3:
+        size = QSize(w, evenSide(w, sh, sw));
+        break;
+    case 4:
+        size = QSize(evenSide(320, sw, sh), 320);
+        break;
+    case 5:
+        size = QSize(evenSide(360, sw, sh), 360);
+        break;
+    case 6:
+        size = QSize(720, job.GopOptions == QLatin1String(" -g 250 -keyint_min 25") ? 576 : 480);
+        break;
+    case 7:
+        size = QSize(1280, 720);
+        break;
+    case 8:
+        size = QSize(1920, 1080);
+        break;
+    default:
+        break;
+    }
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
+void DeclareDeviceLevel(const H264Settings &s, const Infofile &info, H264RowJob &job) {
+    static const QRegularExpression named(QStringLiteral(" -level (\\d+)(\\.\\d)?"));
+    const QRegularExpressionMatch level = named.match(job.DeviceOptions);
+    const QSize size = H264FrameSize(s, info, job);
+    if (!level.hasMatch() || !size.isValid())
+        return;
+    const bool dotted = !level.captured(2).isEmpty();
+    const int named_idc = dotted ? level.captured(1).toInt() * 10 + level.captured(2).mid(1).toInt() : level.captured(1).toInt();
+    // The rate the encoder is given: the preset's own, else the source's.
+    double rate = info.FrameRate;
+    if (job.DeviceOptions.contains(QLatin1String(" -r 30000/1001")))
+        rate = 30000.0 / 1001;
+    else if (job.DeviceOptions.contains(QLatin1String(" -r 25")))
+        rate = 25;
+    const qint64 wide = (size.width() + 15) / 16, high = (size.height() + 15) / 16, frame = wide * high;
+    // A level raised must hold the decoded-picture buffer too: the reference
+    // pictures, and three with B-pictures in a pyramid (libx264's defaults:
+    // three B-pictures, three references).
+    const QString options = job.DeviceOptions + job.ExtraOptions;
+    int refs = lastOption(options, QStringLiteral("-refs|frameref|ref"));
+    if (refs <= 0)
+        refs = 3;
+    const int bframes = options.contains(QRegularExpression(QStringLiteral("-bf 0\\b|bframes=0\\b"))) ? 0 : 3;
+    const qint64 buffered = std::max(refs, bframes > 0 ? 3 : 1);
+    const auto fits = [&](const Level &l) {
+        return frame <= l.maxFrame && wide * wide <= 8LL * l.maxFrame && high * high <= 8LL * l.maxFrame &&
+               frame * rate <= l.maxRate;
+    };
+    // A picture the named level holds keeps it, whatever its references.
+    const Level *chosen = nullptr;
+    for (const Level &l : kLevels) {
+        if (l.idc == named_idc && fits(l))
+            return;
+        if (l.idc > named_idc && fits(l) && frame * buffered <= l.maxBuffer) {
+            chosen = &l;
+            break;
+        }
+    }
+    const int idc = chosen ? chosen->idc : kLevels[std::size(kLevels) - 1].idc;
+    if (idc <= named_idc)
+        return;
+    const QString text = dotted ? QStringLiteral("%1.%2").arg(idc / 10).arg(idc % 10) : QString::number(idc);
+    job.DeviceOptions.replace(level.capturedStart(), level.capturedLength(), QStringLiteral(" -level ") + text);
+}
 
 void ChooseGopOptions(H264RowJob &job, double f) {
     if (f < 25)
@@ -286,6 +432,7 @@ H264RowJob MakeH264RowJob(H264Settings &s, const H264Row &row) {
     MakeX264Options(s, job);
     MakeAudioOptions(s, row, job);
     MakeSizeFilter(s, row.info, job);
+    DeclareDeviceLevel(s, row.info, job);
     MakeEncoderOptions(s, H264BitrateText(s, row.info), job);
     job.PassLogPrefix = NewPassLogPrefix();
     return job;

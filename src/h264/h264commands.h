@@ -8,6 +8,7 @@
 #include "qtkit/timerange.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,13 @@ void MakeX264Options(const H264Settings &s, H264RowJob &job);
 // the next ones and the window.
 void MakeAudioOptions(H264Settings &s, const H264Row &row, H264RowJob &job);
 void MakeSizeFilter(const H264Settings &s, const Infofile &info, H264RowJob &job);
+// The picture size the row's output gets from the size preset (invalid when
+// the source's size is needed and unknown).
+QSize H264FrameSize(const H264Settings &s, const Infofile &info, const H264RowJob &job);
+// A device preset names a level for its devices; a picture larger or faster
+// than that level holds (a tablet's 1280x800) declares the least level that
+// holds it instead, so that a player that checks it does not refuse the file.
+void DeclareDeviceLevel(const H264Settings &s, const Infofile &info, H264RowJob &job);
 // The encoder and rate-control part; bitrate: the kbit/s text of the
 // bitrate modes (the row's own, else the tab's).
 void MakeEncoderOptions(const H264Settings &s, const QString &bitrate, H264RowJob &job);

@@ -107,12 +107,18 @@ bool Window1::x264_VideoBitrate_KeyDown(const QString &key) {
     return !numericKey(key);
 }
 
+void Window1::x264_device_Container() {
+    const int index = x264_device->currentIndex();
+    if (index >= 1 && index <= 9)
+        choose(*this, Extension, get_index(Extension, QString::fromLatin1(kPresets[index - 1].container)));
+}
+
 void Window1::x264_device_Change() {
     const int index = x264_device->currentIndex();
     if (index < 1 || index > 9)
         return;
     const DevicePreset &p = kPresets[index - 1];
-    choose(*this, Extension, get_index(Extension, QString::fromLatin1(p.container)));
+    x264_device_Container();
     if (p.videoBitrate) {
         x264_VideoBitrate->setEditText(QString::fromLatin1(p.videoBitrate));
         choose(*this, x264_mode, 0, &Window1::x264_mode_Change);

@@ -145,8 +145,6 @@ void Find_files(const QString &folder, const QString &extension, QStringList &fo
 }
 
 void import_auto() {
-    if (ImportRun::Running())
-        return;
     // Every card's recordings in one import, card after card.
     QStringList found;
     for (const MountedVolume &volume : MountedVolumes()) {

@@ -176,8 +176,6 @@ bool AcceptedInFolder(const QString &name, int popupIndex, const QString &popupT
 }
 
 void import_file() {
-    if (ImportRun::Running())
-        return;
     trace(QStringLiteral("Ouverture sélecteur de fichier"));
     Window1 *w = Window1::instance();
     // Videos are looked for where the desktop keeps them, not wherever the
@@ -191,8 +189,6 @@ void import_file() {
 }
 
 void import_dir() {
-    if (ImportRun::Running())
-        return;
     Window1 *w = Window1::instance();
     const QString folder = Framework::GetFolder(QStringLiteral("Choisir un emplacement"),
                                                 Framework::SpecialFolder::Documents(), w);

@@ -53,8 +53,8 @@ private:
 };
 
 // The files chosen in an open dialog, in the dialog's order. These three
-// import in the background (see importrun.h) and do nothing while an import
-// is under way.
+// import in the background (see importrun.h); while an import is under way,
+// their files follow it.
 void import_file();
 // The video files of a chosen folder, one level deep, in name order.
 void import_dir();

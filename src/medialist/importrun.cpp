@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
+#include <utility>
 
 namespace Module1 {
 
@@ -64,14 +65,12 @@ bool ImportRun::Running() {
     return run && run->m_running;
 }
 
-bool ImportRun::Start(const QStringList &files) {
+void ImportRun::Start(const QStringList &files) {
     ImportRun *run = of(Window1::instance());
-    if (run->m_running) {
-        trace(QStringLiteral("Import déjà en cours : %1 fichiers non importés").arg(files.size()));
-        return false;
-    }
-    run->run(files);
-    return true;
+    if (run->m_running)
+        run->enqueue(files);
+    else
+        run->begin(files);
 }
 
 void ImportRun::Stop() {
@@ -91,19 +90,34 @@ void ImportRun::WaitForEnd() {
     loop.exec();
 }
 
-void ImportRun::run(const QStringList &files) {
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-        m_worker = nullptr;
-    }
+void ImportRun::begin(const QStringList &files) {
     m_running = true;
     m_stop = false;
+    m_pending.clear();
     m_report = std::make_unique<ImportReport>();
     QProgressBar *progress = m_window->ProgressDVD;
     progress->setMaximum(static_cast<int>(files.size()));
     progress->setValue(0);
     progress->setVisible(true);
+    work(files);
+}
+
+void ImportRun::enqueue(const QStringList &files) {
+    if (files.isEmpty())
+        return;
+    trace(QStringLiteral("Import en cours : %1 fichiers en attente à sa suite").arg(files.size()));
+    m_pending += files;
+    // One bar for the whole import, the files waiting counted in.
+    QProgressBar *progress = m_window->ProgressDVD;
+    progress->setMaximum(progress->maximum() + static_cast<int>(files.size()));
+}
+
+void ImportRun::work(const QStringList &files) {
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
     // What the worker needs of the window and the keyboard, read now.
     const RowProbe probe = RowProbeNow();
     m_worker = QThread::create([this, files, probe] {
@@ -139,6 +153,15 @@ void ImportRun::run(const QStringList &files) {
 }
 
 void ImportRun::finish() {
+    // The files that came meanwhile follow, with the window's settings of now.
+    if (!m_stop && !m_pending.isEmpty()) {
+        const QStringList next = std::exchange(m_pending, QStringList());
+        work(next);
+        return;
+    }
+    if (!m_pending.isEmpty())
+        trace(QStringLiteral("Import arrêté : %1 fichiers en attente non importés").arg(m_pending.size()));
+    m_pending.clear();
     m_running = false;
     m_window->ProgressDVD->setVisible(false);
     trace(QStringLiteral("Import terminé"));

@@ -15,7 +15,8 @@ namespace Module1 {
 
 // Both windows are modal: the main window cannot change under them, and each
 // writes back to the row whose Guid it loaded. The main window's movie is
-// stopped and put away first, as the window opened plays its own.
+// stopped and put away first, as the window opened plays its own; so it is
+// when no row is selected and no window opens.
 namespace {
 void putAwayMainMovie() {
     if (Window1 *w = Window1::instance(); w && w->MoviePlayer1) {
@@ -40,11 +41,12 @@ bool refusedForSize(JobListView *list) {
 } // namespace
 
 bool ShowPreviewWindow(JobListView *list) {
+    // Put away first, with a row or without.
+    putAwayMainMovie();
     if (!list || list->ListIndex() < 0)
         return false;
     if (refusedForSize(list))
         return true;
-    putAwayMainMovie();
     preview window(list, list->window());
     // Escape while the window made its first clip: the user left it.
     if (!window.isunload)
@@ -53,11 +55,12 @@ bool ShowPreviewWindow(JobListView *list) {
 }
 
 bool ShowCutWindow(JobListView *list) {
+    // Put away first, with a row or without.
+    putAwayMainMovie();
     if (!list || list->ListIndex() < 0)
         return false;
     if (refusedForSize(list))
         return true;
-    putAwayMainMovie();
     Cutwnd window(list->window());
     window.Constructor(list);
     // Escape while the window made its preview movie: the user left it.

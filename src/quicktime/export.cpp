@@ -199,8 +199,7 @@ void ExportBatch(Window1 &w) {
         const QList<RowJob> ticked = BatchJob::TickedRows(*w.ListBox1->Rows());
         if (!ticked.isEmpty())
             sample = SamplePicture(Framework::FromShellPath(ticked.first().source));
-        ShowExporterDialog(*w.pExporter, sample, &w);
-        w.QTPlg_isConfig = true;
+        ShowExporterDialog(w, sample);
     }
     const ExportSettings settings = ReadExportSettings(w);
 

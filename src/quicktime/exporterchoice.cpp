@@ -39,8 +39,10 @@ QImage SamplePicture(const QString &plainPath) {
     return reader->picture();
 }
 
-void ShowExporterDialog(QtKit::ExportMovie &exporter, const QImage &sample, QWidget *parent) {
-    QtKit::ExporterDialog::edit(exporter, sample, parent);
+void ShowExporterDialog(Window1 &w, const QImage &sample) {
+    QtKit::ExporterDialog::edit(*w.pExporter, sample, &w);
+    w.StaticText44->setText(w.pExporter->settingsAsString());
+    w.QTPlg_isConfig = true;
 }
 
 } // namespace Module1
@@ -97,7 +99,5 @@ void Window1::BevelButton14_Action() {
     const int row = ListBox1->ListIndex();
     if (row >= 0 && row < ListBox1->Rows()->ListCount())
         sample = Module1::SamplePicture(Framework::FromShellPath(ListBox1->Rows()->SourcePath(row)));
-    Module1::ShowExporterDialog(*pExporter, sample, this);
-    StaticText44->setText(pExporter->settingsAsString());
-    QTPlg_isConfig = true;
+    Module1::ShowExporterDialog(*this, sample);
 }

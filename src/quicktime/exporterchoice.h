@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-class QWidget;
+class Window1;
 namespace QtKit { class ExportMovie; }
 
 namespace Module1 {
@@ -23,8 +23,9 @@ QString ReadExporterSettings(QtKit::ExportMovie &exporter);
 // none decodes).
 QImage SamplePicture(const QString &plainPath);
 
-// Shows the exporter's dialog with the sample; the choice, confirmed, is
-// the exporter's new settings.
-void ShowExporterDialog(QtKit::ExportMovie &exporter, const QImage &sample, QWidget *parent);
+// Shows the window's exporter's dialog with the sample; the choice,
+// confirmed, is the exporter's new settings, and the text under the popup
+// says them. The exporter counts as set up from then on.
+void ShowExporterDialog(Window1 &w, const QImage &sample);
 
 } // namespace Module1

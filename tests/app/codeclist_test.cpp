@@ -3,7 +3,12 @@
 // then (closing, a job) waits for it within a time limit.
 
 #include "openedwindow.h"
+#include "support/clips.h"
 #include "support/dialogs.h"
+
+#include "medialist/import.h"
+#include "medialist/joblistview.h"
+#include "preview/previewbatch.h"
 
 #include "core/settings.h"
 #include "core/tools.h"
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -148,4 +154,55 @@ TEST_F(CodecListTest, ACategoryChosenMeanwhileStands) {
     EXPECT_EQ(w->Modele->currentText(), model);
     EXPECT_EQ(w->Extension->currentText(), container);
     EXPECT_EQ(w->Codec_audio->currentIndex(), 0);
+}
+
+// A device preset stored on the H.264 tab decides the container, as the
+// opening restores it after the codec choices: the list coming later does
+// not put the codec's container back over it.
+TEST_F(CodecListTest, AStoredDevicePresetKeepsItsContainer) {
+    TestSupport::ScriptedDialogs script;
+    {
+        Window1 *w = openWindow();
+        w->x264_device->setCurrentIndex(w->x264_device->findText(QStringLiteral("Matroska")));
+        ASSERT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+        ASSERT_TRUE(Module1::Save_ALLSETTINGS());
+        delete w;
+    }
+    SlowFfmpeg slow(1);
+    Window1 *w = openWithoutWaiting();
+    ASSERT_TRUE(w->CodecListPending());
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+    w->WaitForCodecList();
+    EXPECT_GT(w->Codec_video->count(), 1);
+    EXPECT_EQ(w->x264_device->currentText(), QStringLiteral("Matroska"));
+    EXPECT_EQ(w->Extension->currentText(), QStringLiteral("MKV"));
+}
+
+// The list coming while previews are made (every control off) enables the
+// popup when the batch ends, not before and not never.
+TEST_F(CodecListTest, TheListComingDuringAPreviewBatchEnablesThePopupAtItsEnd) {
+    TestSupport::ScriptedDialogs script;
+    const QString clip = TestSupport::makeClip();
+    SlowFfmpeg slow(2);
+    Window1 *w = openWithoutWaiting();
+    {
+        Module1::ImportReport report;
+        Module1::Import_videofile(clip);
+    }
+    ASSERT_EQ(w->ListBox1->Rows()->ListCount(), 1);
+    ASSERT_TRUE(w->CodecListPending()) << "the list came before the batch";
+    bool offDuring = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!w->CodecListPending() && w->ListBox1->isEnabled() == false)
+            offDuring = offDuring && !w->Codec_video->isEnabled();
+    });
+    watch.start(20);
+    Module1::MakePreviews(false);
+    watch.stop();
+    EXPECT_FALSE(w->CodecListPending()) << "the list came after the batch";
+    EXPECT_TRUE(offDuring);
+    EXPECT_GT(w->Codec_video->count(), 1);
+    EXPECT_TRUE(w->Codec_video->isEnabled());
+    EXPECT_TRUE(w->ListBox1->isEnabled());
 }

@@ -270,14 +270,16 @@ TEST_F(MenuBarTest, BothQuitItemsQuitWithCodeZero) {
 
 TEST_F(MenuBarTest, EditAndCutAreNotHandledWithoutASelectedRow) {
     Window1 *w = openWindow();
-    // With no row, the movie in the main player stays where the user left it.
-    ASSERT_TRUE(w->MoviePlayer1->setMovieFile(TestSupport::makeClip()));
-    w->MoviePlayer1->setCurrentTime(w->MoviePlayer1->duration() / 2);
-    const qint64 position = w->MoviePlayer1->currentTime();
-    EXPECT_FALSE(App()->_ParamètresEditer_Action());
-    EXPECT_FALSE(App()->_ParamètresCouper_Action());
-    ASSERT_TRUE(w->MoviePlayer1->movie());
-    EXPECT_EQ(w->MoviePlayer1->currentTime(), position);
+    // With no row, each is not handled, and the main player, playing, is
+    // stopped and emptied all the same.
+    for (bool (Vantrelo::*command)() : {&Vantrelo::_ParamètresEditer_Action, &Vantrelo::_ParamètresCouper_Action}) {
+        ASSERT_TRUE(w->MoviePlayer1->setMovieFile(TestSupport::makeClip()));
+        w->MoviePlayer1->play();
+        ASSERT_TRUE(w->MoviePlayer1->isPlaying());
+        EXPECT_FALSE((App()->*command)());
+        EXPECT_FALSE(w->MoviePlayer1->isPlaying());
+        EXPECT_FALSE(w->MoviePlayer1->movie());
+    }
     FileListRow row;
     row.SourcePath = QStringLiteral("/films/a.mov");
     w->ListBox1->Rows()->AddRow(row);

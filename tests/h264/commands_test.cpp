@@ -175,6 +175,48 @@ TEST(H264Commands, DevicePresets) {
     }
 }
 
+// A device preset names its devices' level; a picture too large or too fast
+// for it declares the least level that holds it (frame, rate and reference
+// pictures), and one that fits keeps the preset's.
+TEST(H264Commands, DeviceLevelsFollowThePicture) {
+    struct Case {
+        int device, size;
+        const char *w, *h; // the "Libre" fields
+        int sourceW, sourceH;
+        double fps;
+        const char *level;
+    };
+    const Case cases[] = {
+        {7, 2, "1280", "800", 1920, 1080, 25, "32"},   // a tablet: 4000 macroblocks, 5 references
+        {7, 2, "640", "480", 1920, 1080, 25, "30"},
+        {7, 4, "", "", 1920, 1080, 25, "30"},          // 568x320
+        {4, 7, "", "", 640, 480, 25, "31"},            // 1280x720: 3600 macroblocks, 5 references
+        {4, 8, "", "", 640, 480, 25, "50"},            // 1080 with 5 references: no level 4 buffer holds them
+        {4, 0, "", "", 0, 0, 25, "30"},                // size unknown: as named
+        {2, 7, "", "", 640, 480, 60, "31"},            // given 29.97 frames a second
+        {1, 2, "640", "480", 320, 240, 25, "30"},      // iPod's 1.3 holds a quarter of that
+        {1, 2, "320", "240", 320, 240, 25, "13"},
+        {9, 8, "", "", 1920, 1080, 25, "4.1"},         // Blu-ray's own level holds 1080 at 25
+        {9, 8, "", "", 1920, 1080, 50, "5.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " size " << c.size << " " << c.w << "x" << c.h << " fps " << c.fps);
+        H264Settings s = H264Settings::Defaults();
+        s.x264_device.index = c.device;
+        s.x264_dimension.index = c.size;
+        s.x264_dimension_W = QString::fromLatin1(c.w);
+        s.x264_dimension_h = QString::fromLatin1(c.h);
+        H264Row r = row(c.fps);
+        r.info.SourceWidth = c.sourceW;
+        r.info.SourceHeight = c.sourceH;
+        const Built b = build(s, r);
+        const QStringList levels = b.job.DeviceOptions.split(QStringLiteral(" -level ")).mid(1);
+        ASSERT_EQ(levels.size(), 1) << b.job.DeviceOptions.toStdString();
+        EXPECT_EQ(levels.first().section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.level));
+        EXPECT_TRUE(b.runs.first().command.contains(QStringLiteral(" -level ") + QString::fromLatin1(c.level) + QLatin1Char(' ')));
+    }
+}
+
 TEST(H264Commands, SizePresetsUseAnEvenAutomaticDimension) {
     const QString framed = QStringLiteral(" -vf yadif=0:-1:1,scale=\"%1:round(%1/dar/2)*2\",setsar=1,crop=\"%1:min(%2\\\\,ih)\",pad=\"%1:%2:0:(oh-ih)/2\"");
     // The SD frame keeps the source's pixel shape.

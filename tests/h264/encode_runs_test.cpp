@@ -413,7 +413,7 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
         {4, 0, "High", 30, 320, 180, "25/1", "appletv.MP4"},
         {5, 1, "High", 99, 320, 180, "30000/1001", "psp.MP4"}, // the preset drops the profile
         {6, 2, "Main", 30, 320, 180, "25/1", "android.MP4"},
-        {7, 0, "High", 30, 1280, 800, "25/1", "tablette.MP4"},
+        {7, 0, "High", 32, 1280, 800, "25/1", "tablette.MP4"},
         {8, 3, "High", 99, 320, 180, "25/1", "mkv.MKV"},
         {9, 3, "High", 41, 320, 180, "25/1", "bluray.MP4"},
         {10, 0, "High", 99, 320, 180, "25/1", "youtube.mp4"},
@@ -439,6 +439,14 @@ TEST_F(H264RunTest, DevicePresetsPlayOnTheirDevice) {
         const VideoFacts f = facts(out + QLatin1Char('/') + c.file);
         EXPECT_EQ(f.profile, c.profile) << f.level;
         EXPECT_LE(f.level, c.maxLevel);
+        // 1280x800 is beyond the tablet preset's 3.0: the file says 3.2,
+        // which holds it, and x264 found nothing beyond the level declared.
+        if (c.device == 7) {
+            EXPECT_EQ(f.level, 32);
+        }
+        const QString trace = readTrace();
+        for (const char *beyond : {"frame MB size (", "MB rate (", "DPB size ("})
+            EXPECT_FALSE(trace.contains(QString::fromLatin1(beyond))) << c.file.toStdString() << " " << beyond;
         EXPECT_EQ(f.width, c.width);
         EXPECT_EQ(f.height, c.height);
         EXPECT_EQ(f.rate, c.rate);

@@ -104,7 +104,7 @@ TEST_F(ImportBench, DISABLED_FiftyFilesAgainstTheirCommandsInAShellLoop) {
         QFile::remove(Module1::TracePath());
         QElapsedTimer t;
         t.start();
-        ASSERT_TRUE(Module1::ImportRun::Start(files));
+        Module1::ImportRun::Start(files);
         Module1::ImportRun::WaitForEnd();
         imports.push_back(t.nsecsElapsed() / 1e6);
         ASSERT_EQ(w->ListBox1->Rows()->ListCount(), 50);

@@ -16,6 +16,7 @@
 #include "framework/specialfolders.h"
 #include "framework/text.h"
 #include "medialist/addpicture.h"
+#include "medialist/cameraimport.h"
 #include "medialist/import.h"
 #include "medialist/importrun.h"
 #include "medialist/joblistview.h"
@@ -39,6 +40,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -620,8 +622,7 @@ QStringList thirtyFiles(const QString &folder) {
 } // namespace
 
 // A folder import leaves the window alive: the event loop runs throughout,
-// each row shows as soon as it is made, and a second import asked meanwhile
-// is refused without a dialog.
+// and each row shows as soon as it is made.
 TEST_F(ImportTest, TheWindowStaysAliveDuringAnImportOfThirtyFiles) {
     const QString folder = this->folder(QStringLiteral("vivant"));
     const QStringList files = thirtyFiles(folder);
@@ -639,11 +640,6 @@ TEST_F(ImportTest, TheWindowStaysAliveDuringAnImportOfThirtyFiles) {
     Module1::import_dir();
     ASSERT_TRUE(Module1::ImportRun::Running());
     EXPECT_FALSE(w->ProgressDVD->isHidden());
-    // Pressed again meanwhile: no dialog, no second import.
-    Module1::import_dir();
-    Module1::import_file();
-    EXPECT_FALSE(Module1::ImportRun::Start({files.first()}));
-    EXPECT_EQ(dialogs.captions.size(), 1);
     sinceLast.start();
     timer.start();
     Module1::ImportRun::WaitForEnd();
@@ -659,12 +655,78 @@ TEST_F(ImportTest, TheWindowStaysAliveDuringAnImportOfThirtyFiles) {
     EXPECT_EQ(w->ProgressDVD->value(), 30);
 }
 
+// Files handed over while an import runs are not lost: a second drop, the
+// import dialog and the camera import each follow the running import, in the
+// order they came, in one progress run and one message for what was passed
+// over. A stop lets the files still waiting go.
+TEST_F(ImportTest, FilesHandedOverDuringAnImportFollowItInOrder) {
+    const QString dir = folder(QStringLiteral("file d'attente"));
+    const QStringList all = thirtyFiles(dir);
+    const QStringList first = all.mid(0, 8), second = all.mid(8, 3), chosen = all.mid(11, 2);
+    const QString empty = TestSupport::writeFile(dir + QStringLiteral("/vide.mov"), QByteArray());
+    const QString card = folder(QStringLiteral("carte"));
+    QDir().mkpath(card + QStringLiteral("/DCIM/100MEDIA"));
+    const QString recording = TestSupport::copyClipTo(all.first(), card + QStringLiteral("/DCIM/100MEDIA/IMG_0001.MOV"));
+    Module1::SetVolumeSource([card] { return QList<Module1::MountedVolume>{{card, QStringLiteral("/dev/fake"), QStringLiteral("vfat")}}; });
+    const auto restore = qScopeGuard([] { Module1::SetVolumeSource(nullptr); });
+
+    auto drop = [this](const QStringList &files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &f : files)
+            urls << QUrl::fromLocalFile(f);
+        mime.setUrls(urls);
+        QDropEvent event(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        w->Event_DropObject(&event);
+    };
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.openFiles << chosen;
+    drop(first);
+    ASSERT_TRUE(Module1::ImportRun::Running());
+    drop(QStringList(second) << empty);
+    Module1::import_file();
+    Module1::import_auto();
+    EXPECT_EQ(dialogs.captions, QStringList{QStringLiteral("Importer des séquences vidéos")});
+    Module1::ImportRun::WaitForEnd();
+    EXPECT_FALSE(Module1::ImportRun::Running());
+
+    const QStringList expected = QStringList(first) << second << chosen << recording;
+    QStringList sources;
+    for (int i = 0; i < rows->ListCount(); ++i)
+        sources << rows->SourcePath(i);
+    QStringList expectedSources;
+    for (const QString &f : expected)
+        expectedSources << Framework::ShellPath(f);
+    EXPECT_EQ(sources, expectedSources);
+    for (int i = 0; i < rows->ListCount(); ++i)
+        EXPECT_EQ(rows->Row(i).Thumbnail.height(), 64) << i;
+    // One run of the bar over every file handed over, the empty one too.
+    EXPECT_TRUE(w->ProgressDVD->isHidden());
+    EXPECT_EQ(w->ProgressDVD->maximum(), expected.size() + 1);
+    EXPECT_EQ(w->ProgressDVD->value(), expected.size() + 1);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Ce fichier n'a pas été importé :\n« vide.mov » : fichier vide")});
+    EXPECT_TRUE(w->ListBox1->isEnabled());
+
+    // Stopped, the import lets the files still waiting go: none of them
+    // comes in later.
+    const int before = rows->ListCount();
+    Module1::ImportRun::Start(all.mid(13, 10));
+    Module1::ImportRun::Start(all.mid(23, 7));
+    Module1::ImportRun::Stop();
+    Module1::ImportRun::WaitForEnd();
+    TestSupport::Pause(300);
+    EXPECT_LT(rows->ListCount(), before + 10);
+    for (int i = before; i < rows->ListCount(); ++i)
+        EXPECT_EQ(rows->SourcePath(i), Framework::ShellPath(all.at(13 + i - before)));
+    EXPECT_TRUE(w->ProgressDVD->isHidden());
+}
+
 // Stopped midway (as closing the window does), an import keeps the rows it
 // made, each whole; a window closed during an import ends it cleanly.
 TEST_F(ImportTest, AnImportStoppedMidwayKeepsWholeRows) {
     const QString folder = this->folder(QStringLiteral("arret"));
     const QStringList files = thirtyFiles(folder);
-    ASSERT_TRUE(Module1::ImportRun::Start(files));
+    Module1::ImportRun::Start(files);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows->ListCount() >= 2; }, 60000));
     Module1::ImportRun::Stop();
     Module1::ImportRun::WaitForEnd();
@@ -682,7 +744,7 @@ TEST_F(ImportTest, AnImportStoppedMidwayKeepsWholeRows) {
 
     // Closing the window mid-import ends the application: the worker stops
     // after its file and nothing is added to a window that goes.
-    ASSERT_TRUE(Module1::ImportRun::Start(files));
+    Module1::ImportRun::Start(files);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows->ListCount() > made; }, 60000));
     QPointer<Window1> alive(w);
     w->close();
@@ -762,7 +824,7 @@ TEST_F(ImportTest, HugePicturesAreRefusedWithoutDecodingQuickOrNot) {
         // said once at its end.
         dialogs.messages.clear();
         timer.restart();
-        ASSERT_TRUE(Module1::ImportRun::Start({huge}));
+        Module1::ImportRun::Start({huge});
         Module1::ImportRun::WaitForEnd();
         EXPECT_LT(timer.elapsed(), 3000) << quick;
         EXPECT_EQ(rows->ListCount(), 0);

@@ -180,6 +180,28 @@ TEST_F(ExportTest, EachExporterConvertsWithDefaultsAndWithChangedSettings) {
     EXPECT_FALSE(readTrace().contains(QStringLiteral("movietemp"))) << "every clip took the direct road";
 }
 
+// The dialog that the first export shows sets the exporter up: the text
+// under the popup says what it was set to, as after "Options".
+TEST_F(ExportTest, TheFirstExportsDialogRefreshesTheSettingsText) {
+    choose("Moov");
+    const QString before = w->StaticText44->text();
+    ASSERT_TRUE(before.contains(QStringLiteral("taille de la source"))) << before.toStdString();
+    addRow(source(QStringLiteral("premier.mp4"), TestSupport::makeClip(small(QStringLiteral("exfirst")))),
+           out + QStringLiteral("/premier.mkv"));
+    TestSupport::ScriptedDialogs dialogs;
+    int shown = 0;
+    answerDialog(&shown, [](QtKit::ExporterDialog *d) { pick(d->Size, QStringLiteral("640x360")); });
+    w->BevelButton13_Action();
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->StaticText44->text(), w->pExporter->settingsAsString());
+    EXPECT_NE(w->StaticText44->text(), before);
+    EXPECT_TRUE(w->StaticText44->text().contains(QStringLiteral("640"))) << w->StaticText44->text().toStdString();
+    const auto info = probe(out + QStringLiteral("/premier.mov"));
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->width, 640);
+}
+
 // 640x360 at 29.97 into DV PAL: 720x576 at 25, the picture between black bars.
 TEST_F(ExportTest, DvFitsTheSourceBetweenBarsAtItsOwnRate) {
     ClipSpec s = small(QStringLiteral("exntsc"), 1.0);
