@@ -11,6 +11,7 @@
 #include "engine/batchprogress.h"
 #include "engine/premux.h"
 #include "engine/streamchoice.h"
+#include "framework/quitsignals.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
@@ -19,8 +20,10 @@
 #include "qtkit/movie.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 
 namespace Module1 {
@@ -40,7 +43,52 @@ DvdPicture pictureOf(const QtKit::Movie &movie) {
     p.frameRate = movie.frameRate();
     p.displayRatio = movie.displayRatio();
     p.interlaced = movie.interlaced();
+    p.topFieldFirst = movie.topFieldFirst();
+    p.pixelFormat = movie.pixelFormat();
+    p.profile = movie.videoProfile();
     return p;
+}
+
+// The bytes of the files in a folder.
+qint64 folderBytes(const QString &folder) {
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        bytes += file.size();
+    return bytes;
+}
+
+// Where a link leads, as absolute a path as can be told.
+QString linkTarget(const QFileInfo &link) {
+    const QString target = link.symLinkTarget();
+    return target.isEmpty() ? link.absoluteFilePath() : target;
+}
+
+// Why the DVD folder may not be emptied, in French; empty when it may.
+// Emptying never goes through a link: a "dvd_video" that is one would empty
+// the folder it leads to, and a link inside that leads out is refused too,
+// rather than guessed at.
+QString linkRefusal(const QString &dvd) {
+    const QFileInfo top(dvd);
+    if (top.isSymLink())
+        return QStringLiteral("Le dossier « dvd_video » est un lien vers :\n") + linkTarget(top) +
+               QStringLiteral("\n\nRien n'a été supprimé. Choisissez un autre emplacement pour le DVD.");
+    const QString root = top.canonicalFilePath();
+    QDirIterator it(dvd, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (!entry.isSymLink())
+            continue;
+        QString target = QFileInfo(entry.symLinkTarget()).canonicalFilePath();
+        if (target.isEmpty()) // a link to nothing: where it would lead
+            target = QDir::cleanPath(entry.symLinkTarget());
+        if (!target.startsWith(root + QLatin1Char('/')))
+            return QStringLiteral("Le dossier « dvd_video » contient un lien qui mène hors de lui :\n") +
+                   entry.absoluteFilePath() + QStringLiteral("\nvers : ") + linkTarget(entry) +
+                   QStringLiteral("\n\nRien n'a été supprimé. Retirez ce lien ou choisissez un autre emplacement pour le DVD.");
+    }
+    return QString();
 }
 
 // The first source of the list that lies inside the folder (by canonical
@@ -108,6 +156,8 @@ bool DvdJob::prepare() {
 
     const QFileInfo dvd(m_dvd);
     if (dvd.exists() || dvd.isSymLink()) {
+        if (const QString why = linkRefusal(m_dvd); !why.isEmpty())
+            return refuse(why);
         if (!dvd.isDir())
             return refuse(QStringLiteral("Un fichier nommé « dvd_video » existe déjà dans ce dossier :\n") + m_dvd +
                           QStringLiteral("\n\nChoisissez un autre emplacement pour le DVD."));
@@ -116,9 +166,12 @@ bool DvdJob::prepare() {
             return refuse(QStringLiteral("Le dossier de destination contient un fichier de la liste :\n") + source +
                           QStringLiteral("\n\nIl serait supprimé avec le dossier. Choisissez un autre emplacement pour le DVD."));
         const QString question = QStringLiteral("Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?");
-        if (Framework::Ask(question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, &m_window) !=
-            QMessageBox::Ok)
+        if (Framework::Ask(question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, &m_window,
+                           QStringLiteral("Info")) != QMessageBox::Ok)
             return false;
+        // The folder may have changed while the question was open.
+        if (const QString why = linkRefusal(m_dvd); !why.isEmpty())
+            return refuse(why);
         DeleteFilesFromFolder(m_dvd);
         if (!QDir(m_dvd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             return refuse(QStringLiteral("Le dossier de destination n'a pas pu être vidé :\n") + m_dvd);
@@ -167,6 +220,13 @@ void DvdJob::encode(RowJob &row) {
             m_job.Fail(row, QStringLiteral("la vidéo ne peut pas être lue : ") + movie.errorString());
             return;
         }
+        // Read through only for a video the headers let copy.
+        if (m_settings.copyVideo() && DvdCopyNeedsScan(m_settings, r.picture)) {
+            const QtKit::Movie::PacketScan scan = movie.scanVideoPackets();
+            r.picture.scanned = scan.ok;
+            r.picture.peakBitRate = scan.peakBitRate;
+            r.picture.longestGop = scan.longestGop;
+        }
     }
     // mediainfo's stream IDs are not ffmpeg's in every container.
     if (row.info.AudioLastIndex > 0) {
@@ -205,6 +265,18 @@ void DvdJob::author(BatchProgress &progress) {
         DeleteFilesFromFolder(m_temp);
         QDir().rmdir(m_temp);
     };
+    // A program on its way out makes no DVD of what it has: part of the rows
+    // would pass for the whole. Nothing of the job stays behind.
+    const auto closing = [this, &removeWork] {
+        removeWork();
+        QDir(m_dvd + QStringLiteral("/VIDEO_TS")).removeRecursively();
+        QDir(m_dvd + QStringLiteral("/AUDIO_TS")).removeRecursively();
+        report(QStringLiteral("Aucun DVD n'a été créé : le programme se fermait. Les fichiers de travail sont supprimés."));
+    };
+    if (Framework::QuitRequested()) {
+        closing();
+        return;
+    }
     if (m_vobs == 0) {
         // Nothing to author: the work folder holds nothing of use.
         removeWork();
@@ -221,6 +293,10 @@ void DvdJob::author(BatchProgress &progress) {
     trace(QStringLiteral("Create_dvd()=") + dvdauthor);
     const RunOutcome authored = Wffmpeg::Run(QStringLiteral("Création DVD"), dvdauthor, &m_window);
     progress.Step();
+    if (Framework::QuitRequested()) {
+        closing();
+        return;
+    }
     const QString failure =
         RunFailure(authored, m_dvd + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"), QStringLiteral("dvdauthor"));
     if (!failure.isEmpty()) {
@@ -238,13 +314,20 @@ void DvdJob::author(BatchProgress &progress) {
     removeWork();
 
     QString text = QStringLiteral("Le DVD-Video est prêt dans le dossier :\n") + m_dvd;
+    if (const qint64 bytes = folderBytes(m_dvd + QStringLiteral("/VIDEO_TS")); bytes > kDvdSingleLayerBytes) {
+        const QLocale french(QLocale::French);
+        text += QStringLiteral("\n\nAttention : le DVD-Video occupe ") + french.toString(bytes) +
+                QStringLiteral(" octets, plus qu'un DVD simple couche (") + french.toString(kDvdSingleLayerBytes) +
+                QStringLiteral(" octets). Gravez-le sur un DVD double couche, ou retirez des vidéos.");
+    }
     if (m_settings.Make_ISO) {
         const QString image = DvdImagePath(m_dvd);
         const QString mkisofs = MkisofsCommand(m_settings, get_cmd_soft(QStringLiteral("mkisofs")), m_dvd);
         trace(QStringLiteral("Create_dvd()=") + mkisofs);
         const RunOutcome packed = Wffmpeg::Run(QStringLiteral("Création image ISO"), mkisofs, &m_window);
         progress.Step();
-        const QString isoFailure = RunFailure(packed, image, QStringLiteral("mkisofs"));
+        const QString isoFailure = Framework::QuitRequested() ? QStringLiteral("le programme se fermait")
+                                                              : RunFailure(packed, image, QStringLiteral("mkisofs"));
         if (isoFailure.isEmpty()) {
             text += QStringLiteral("\n\nL'image ISO est prête :\n") + image;
         } else {
@@ -264,7 +347,9 @@ void DvdJob::report(const QString &outcome) {
     if (!m_reencoded.isEmpty())
         text += QStringLiteral("\n\nCopie directe impossible, vidéo réencodée :\n") + m_reencoded.join(QLatin1Char('\n'));
     trace(QStringLiteral("Create_dvd() :: ") + text);
-    Framework::MsgBox(text, &m_window);
+    // Nobody is left to answer a message once the program is closing.
+    if (!Framework::QuitRequested())
+        Framework::MsgBox(text, &m_window);
 }
 
 bool s_running = false;
@@ -282,6 +367,16 @@ void create_dvd() {
     QList<RowJob> &rows = dvd.job().Rows();
     if (rows.isEmpty())
         return;
+    // One chapter a row, in one program chain.
+    if (rows.size() > kDvdMaxChapters) {
+        const QString why = QStringLiteral("Un DVD-Video contient 99 chapitres au plus, un par vidéo : %1 lignes sont cochées.\n\n"
+                                           "Décochez-en au moins %2, puis recommencez.")
+                                .arg(rows.size())
+                                .arg(rows.size() - kDvdMaxChapters);
+        trace(QStringLiteral("Create_dvd() :: ") + why);
+        Framework::MsgBox(why, w);
+        return;
+    }
     // mkisofs would refuse the name only after every row is encoded.
     if (dvd.settings().Make_ISO) {
         if (const QString why = IsoNameRefusal(dvd.settings().ISO_Name); !why.isEmpty()) {

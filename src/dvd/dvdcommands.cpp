@@ -51,7 +51,10 @@ QString DvdOptions(const DvdSettings &s, bool copy) {
     return options;
 }
 
-QString DvdCopyRefusal(const DvdSettings &s, const DvdPicture &p) {
+namespace {
+
+// What the headers tell: everything but the stream's measure.
+QString headerRefusal(const DvdSettings &s, const DvdPicture &p) {
     if (!p.readable)
         return QStringLiteral("la vidéo n'a pas pu être examinée");
     if (p.codec != QLatin1String("mpeg2video"))
@@ -69,13 +72,48 @@ QString DvdCopyRefusal(const DvdSettings &s, const DvdPicture &p) {
                standard;
     if (p.displayRatio <= 0 || !sameShape(p.displayRatio, s.aspect()))
         return QStringLiteral("l'image n'est pas au format ") + s.ARDVD.text();
+    if (p.pixelFormat != QLatin1String("yuv420p"))
+        return QStringLiteral("l'image est en ") + (p.pixelFormat.isEmpty() ? QStringLiteral("un format inconnu") : p.pixelFormat) +
+               QStringLiteral(", un DVD ne prend que le 4:2:0 (yuv420p)");
+    if (p.profile != QLatin1String("Main"))
+        return QStringLiteral("le profil MPEG-2 est « ") + (p.profile.isEmpty() ? QStringLiteral("inconnu") : p.profile) +
+               QStringLiteral(" », un DVD demande le profil Main");
     return QString();
+}
+
+} // namespace
+
+QString DvdCopyRefusal(const DvdSettings &s, const DvdPicture &p) {
+    if (const QString why = headerRefusal(s, p); !why.isEmpty())
+        return why;
+    if (!p.scanned)
+        return QStringLiteral("le débit de la vidéo n'a pas pu être mesuré");
+    if (p.peakBitRate > kDvdMaxVideoBitRate)
+        return QStringLiteral("le débit vidéo atteint ") + QLocale(QLocale::French).toString(p.peakBitRate / 1e6, 'f', 1) +
+               QStringLiteral(" Mbit/s, au-delà des 9,8 Mbit/s d'un DVD");
+    const int gop = s.ntsc() ? kDvdMaxGopNtsc : kDvdMaxGopPal;
+    if (p.longestGop > gop)
+        return QStringLiteral("un groupe d'images en compte %1, au-delà des %2 d'un DVD ").arg(p.longestGop).arg(gop) +
+               s.FormatDVD.text();
+    return QString();
+}
+
+bool DvdCopyNeedsScan(const DvdSettings &s, const DvdPicture &p) {
+    return !p.scanned && headerRefusal(s, p).isEmpty();
+}
+
+bool DvdScales(const DvdSettings &s, const DvdPicture &p) {
+    const int frameH = s.ntsc() ? 480 : 576;
+    const double rate = s.ntsc() ? 30000.0 / 1001.0 : 25.0;
+    return p.width != 720 || p.height != frameH || std::abs(p.frameRate - rate) > 0.01 ||
+           !sameShape(p.displayRatio, s.aspect());
 }
 
 QString DvdPictureFilter(const DvdSettings &s, const DvdPicture &p) {
     QStringList filters;
+    const bool scaled = DvdScales(s, p);
     // Only the frames marked interlaced are touched.
-    if (p.interlaced)
+    if (p.interlaced && scaled)
         filters << QStringLiteral("yadif=0:-1:1");
     const double aspect = s.aspect();
     if (!sameShape(p.displayRatio, aspect)) {
@@ -90,6 +128,11 @@ QString DvdPictureFilter(const DvdSettings &s, const DvdPicture &p) {
         const int x = (frameW - w) / 2 / 2 * 2;
         const int y = (frameH - h) / 2 / 2 * 2;
         filters << QStringLiteral("scale=%1:%2,pad=%3:%4:%5:%6").arg(w).arg(h).arg(frameW).arg(frameH).arg(x).arg(y);
+    }
+    if (p.interlaced && !scaled) {
+        // Fields stay fields: the encoder codes them as such, in the source's order.
+        filters << (p.topFieldFirst ? QStringLiteral("setfield=tff") : QStringLiteral("setfield=bff"));
+        return QStringLiteral(" -vf ") + filters.join(QLatin1Char(',')) + QStringLiteral(" -flags +ildct+ilme");
     }
     return filters.isEmpty() ? QString() : QStringLiteral(" -vf ") + filters.join(QLatin1Char(','));
 }

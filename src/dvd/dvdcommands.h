@@ -21,7 +21,24 @@ struct DvdPicture {
     double frameRate = 0;
     double displayRatio = 0;    // width / height as shown, pixel aspect applied
     bool interlaced = false;
+    bool topFieldFirst = false;
+    QString pixelFormat;        // "yuv420p", "yuv422p", ...
+    QString profile;            // "Main", "4:2:2", ...
+    // Measured over the whole stream, only for a video that "COPIE DIRECTE"
+    // may copy (DvdCopyNeedsScan).
+    bool scanned = false;
+    double peakBitRate = 0;     // bits a second, the most in any second
+    int longestGop = 0;         // pictures from one key frame to the next
 };
+
+// What DVD-Video allows of a copied MPEG-2 video.
+inline constexpr double kDvdMaxVideoBitRate = 9.8e6;
+inline constexpr int kDvdMaxGopPal = 15;
+inline constexpr int kDvdMaxGopNtsc = 18;
+// Titles of one program chain: one per row.
+inline constexpr int kDvdMaxChapters = 99;
+// What a single-layer disc holds.
+inline constexpr qint64 kDvdSingleLayerBytes = 4700372992LL;
 
 // What the builders need of one ticked row.
 struct DvdRow {
@@ -44,14 +61,24 @@ QString DvdSeqName(int row);
 QString DvdOptions(const DvdSettings &s, bool copy = true);
 
 // Why the row's video cannot be copied into the DVD as it is, in French;
-// empty when it can: MPEG-2 at a DVD size of the standard, at its frame
-// rate, in the chosen aspect (within 5 %).
+// empty when it can: 4:2:0 Main-profile MPEG-2 at a DVD size of the
+// standard, at its frame rate, in the chosen aspect (within 5 %), never
+// above the DVD's video bitrate nor its longest group of pictures.
 QString DvdCopyRefusal(const DvdSettings &s, const DvdPicture &p);
+// True when only the stream's measure (its bitrate and groups of pictures,
+// which takes reading the whole file) is missing to tell.
+bool DvdCopyNeedsScan(const DvdSettings &s, const DvdPicture &p);
 
-// The filters that come before the target's scaling: interlaced frames are
-// deinterlaced, and a picture whose shape differs from the chosen aspect by
-// more than 5 % is fitted inside the frame with black bars. Empty for a
-// progressive picture of the chosen aspect.
+// Whether the target scales the picture: not already at the DVD frame of
+// the standard, or to be fitted into the chosen aspect.
+bool DvdScales(const DvdSettings &s, const DvdPicture &p);
+
+// The picture options that come before the target's scaling. A picture
+// whose shape differs from the chosen aspect by more than 5 % is fitted
+// inside the frame with black bars. Interlaced frames are deinterlaced when
+// the picture is scaled (scaling mixes the fields); otherwise they are
+// encoded interlaced, in their own field order. Empty for a progressive
+// picture of the chosen aspect.
 QString DvdPictureFilter(const DvdSettings &s, const DvdPicture &p);
 
 // The maps, " -sn", and " -an" or the channel count and an explicit bitrate.

@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <optional>
 
 namespace Module1 {
 
@@ -31,8 +32,11 @@ XmemlClip XmemlClipOf(const QString &shellPath) {
     clip.name = QFileInfo(plain).fileName();
     // A missing source keeps its clip item, with nothing to say of its frames.
     if (there) {
-        clip.frameCount = get_mediainfo(plain, QStringLiteral("Video;%FrameCount%"));
-        clip.timebase = WholeFrameRate(get_mediainfo(plain, QStringLiteral("Video;%FrameRate%")));
+        // mediainfo ends its answer with a line end, which is no part of a count.
+        clip.frameCount = get_mediainfo(plain, QStringLiteral("Video;%FrameCount%")).trimmed();
+        const QString rate = get_mediainfo(plain, QStringLiteral("Video;%FrameRate%"));
+        clip.timebase = WholeFrameRate(rate);
+        clip.ntsc = NtscFrameRate(rate);
     } else {
         clip.timebase = WholeFrameRate(QString());
     }
@@ -46,15 +50,28 @@ QString WholeFrameRate(const QString &answer) {
     return QString::number(static_cast<qint64>(std::floor(Framework::Text::Val(text) + 0.5)));
 }
 
+bool NtscFrameRate(const QString &answer) {
+    QString text = answer;
+    text.remove(QLatin1Char('\r'));
+    const double rate = Framework::Text::Val(text);
+    const double whole = std::floor(rate + 0.5);
+    // mediainfo writes three decimals: 29.970, 23.976.
+    return whole >= 10 && std::abs(rate - whole * 1000.0 / 1001.0) < 0.005;
+}
+
 namespace {
 
 void textElement(QXmlStreamWriter &xml, const QString &name, const QString &text) {
     xml.writeTextElement(name, text);
 }
 
-void rateElement(QXmlStreamWriter &xml, const QString &timebase) {
+// A clip's rate also says whether it is an NTSC one: without the flag,
+// 29.97 would be read as 30 and the clip 0.1 % short.
+void rateElement(QXmlStreamWriter &xml, const QString &timebase, std::optional<bool> ntsc = std::nullopt) {
     xml.writeStartElement(QStringLiteral("rate"));
     textElement(xml, QStringLiteral("timebase"), timebase);
+    if (ntsc)
+        textElement(xml, QStringLiteral("ntsc"), *ntsc ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     xml.writeEndElement();
 }
 
@@ -65,7 +82,7 @@ void clipItem(QXmlStreamWriter &xml, const XmemlClip &clip) {
     textElement(xml, QStringLiteral("pathurl"), clip.pathurl);
     textElement(xml, QStringLiteral("duration"), clip.frameCount);
     textElement(xml, QStringLiteral("name"), clip.name);
-    rateElement(xml, clip.timebase);
+    rateElement(xml, clip.timebase, clip.ntsc);
     xml.writeStartElement(QStringLiteral("media"));
     xml.writeEmptyElement(QStringLiteral("video"));
     xml.writeEmptyElement(QStringLiteral("audio"));
@@ -77,7 +94,7 @@ void clipItem(QXmlStreamWriter &xml, const XmemlClip &clip) {
     textElement(xml, QStringLiteral("end"), QStringLiteral("-1"));
     textElement(xml, QStringLiteral("in"), QStringLiteral("0"));
     textElement(xml, QStringLiteral("out"), clip.frameCount);
-    rateElement(xml, clip.timebase);
+    rateElement(xml, clip.timebase, clip.ntsc);
     xml.writeEndElement(); // clipitem
 }
 

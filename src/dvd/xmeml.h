@@ -15,8 +15,9 @@ struct XmemlClip {
     QString id;         // the source's shell path, as the job list keeps it
     QString pathurl;    // a file URL of the source, fully encoded
     QString name;       // the source's file name
-    QString frameCount; // mediainfo's answer, exactly as it printed it
+    QString frameCount; // mediainfo's answer, the number alone
     QString timebase;   // the whole frame rate ("0" when unknown)
+    bool ntsc = false;  // the rate is the whole one times 1000/1001
 };
 
 // The clip of a source given by its shell path; mediainfo is asked for its
@@ -28,6 +29,11 @@ XmemlClip XmemlClipOf(const QString &shellPath);
 // leading number rounded to the nearest whole ("29.970" gives "30"); "0" when
 // the text does not begin with a number.
 QString WholeFrameRate(const QString &answer);
+
+// Whether a frame-rate answer is an NTSC rate: the whole rate times
+// 1000/1001 (23.976, 29.97, 59.94), which an editing program counts on the
+// whole timebase with its NTSC flag.
+bool NtscFrameRate(const QString &answer);
 
 // The whole document, clips in the given order.
 QByteArray XmemlDocument(const QList<XmemlClip> &clips);

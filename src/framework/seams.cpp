@@ -26,10 +26,11 @@ void MsgBox(const QString &text, QWidget *parent) {
 }
 
 QMessageBox::StandardButton Ask(const QString &text, QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton, QWidget *parent) {
+                                QMessageBox::StandardButton defaultButton, QWidget *parent, const QString &title) {
     if (g_script && g_script->ask)
         return g_script->ask(text);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Vantrelo"), text, buttons, parentOr(parent));
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? QStringLiteral("Vantrelo") : title, text, buttons,
+                    parentOr(parent));
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -16,9 +16,11 @@ namespace Framework {
 
 // Plain message with one OK button.
 void MsgBox(const QString &text, QWidget *parent = nullptr);
-// Question with the given buttons; returns the button chosen.
+// Question with the given buttons; returns the button chosen. An empty
+// title gives the program's name.
 QMessageBox::StandardButton Ask(const QString &text, QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton, QWidget *parent = nullptr);
+                                QMessageBox::StandardButton defaultButton, QWidget *parent = nullptr,
+                                const QString &title = QString());
 
 // File dialogs; an empty result (or list) means the user cancelled.
 // GetOpenFiles opens in start and names its accept button acceptLabel, when given.

@@ -1,7 +1,12 @@
 #include "qtkit/movie.h"
 #include "qtkit/movie_p.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <cmath>
+#include <vector>
 
 namespace QtKit {
 
@@ -168,6 +173,73 @@ bool Movie::interlaced() const {
         return false;
     const AVFrame *frame = d->decoder->current();
     return frame && frame->interlaced_frame;
+}
+
+bool Movie::topFieldFirst() const {
+    if (!d->valid())
+        return false;
+    const AVFrame *frame = d->decoder->current();
+    return frame && frame->top_field_first;
+}
+
+QString Movie::pixelFormat() const {
+    if (!d->valid())
+        return QString();
+    const AVFrame *frame = d->decoder->current();
+    const int format = frame ? frame->format : d->decoder->stream()->codecpar->format;
+    const char *name = av_get_pix_fmt_name(AVPixelFormat(format));
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+QString Movie::videoProfile() const {
+    if (!d->valid())
+        return QString();
+    const char *name = avcodec_profile_name(d->decoder->stream()->codecpar->codec_id, d->decoder->profile());
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+Movie::PacketScan Movie::scanVideoPackets() const {
+    PacketScan scan;
+    if (!d->valid())
+        return scan;
+    auto demuxer = Demuxer::open(d->file);
+    if (!demuxer)
+        return scan;
+    AVFormatContext *format = demuxer->context();
+    const int index = d->decoder->streamIndex();
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (int(i) != index)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    // A second of pictures: the sizes of the last `window` pictures, summed
+    // as they come.
+    const double rate = d->frameRate > 0 ? d->frameRate : 25.0;
+    const int window = std::max(1, int(std::lround(rate)));
+    std::vector<int64_t> sizes(window, 0);
+    int64_t sum = 0, count = 0, peak = 0;
+    int run = 0;
+    bool keySeen = false;
+    PacketPtr packet = newPacket();
+    int rc = 0;
+    while (packet && (rc = av_read_frame(format, packet.get())) >= 0) {
+        if (packet->stream_index == index) {
+            if (packet->flags & AV_PKT_FLAG_KEY) {
+                if (keySeen)
+                    scan.longestGop = std::max(scan.longestGop, run);
+                keySeen = true;
+                run = 0;
+            }
+            ++run;
+            int64_t &slot = sizes[count++ % window];
+            sum += packet->size - slot;
+            slot = packet->size;
+            peak = std::max(peak, sum);
+        }
+        av_packet_unref(packet.get());
+    }
+    scan.longestGop = std::max(scan.longestGop, run);
+    scan.peakBitRate = peak * 8.0 * rate / window;
+    scan.ok = packet && rc == AVERROR_EOF;
+    return scan;
 }
 
 QImage Movie::frameAt(qint64 time, QSize size) {

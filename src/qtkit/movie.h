@@ -91,6 +91,25 @@ public:
     // Whether the first frame is marked as interlaced (two fields taken one
     // after the other); false when the movie is not valid.
     bool interlaced() const;
+    // Whether the first frame shows its top field first (meaningful for an
+    // interlaced one).
+    bool topFieldFirst() const;
+    // libavutil's name of the decoded pictures' pixel format ("yuv420p",
+    // "yuv422p"); empty when the movie is not valid.
+    QString pixelFormat() const;
+    // libavcodec's name of the video's profile ("Main", "4:2:2"); empty when
+    // unknown.
+    QString videoProfile() const;
+
+    // What the video packets tell of the stream without decoding it: the
+    // most bits in any second of pictures and the longest run of pictures
+    // from one key frame to the next. Reads the whole file.
+    struct PacketScan {
+        bool ok = false;        // the file was read to its end
+        double peakBitRate = 0; // bits a second
+        int longestGop = 0;     // pictures
+    };
+    PacketScan scanVideoPackets() const;
 
     struct Private;
     Private *d_func() const { return d.get(); }

@@ -322,6 +322,10 @@ int VideoDecoder::height() const {
     return m_codec->height > 0 ? m_codec->height : stream()->codecpar->height;
 }
 
+int VideoDecoder::profile() const {
+    return m_codec->profile != FF_PROFILE_UNKNOWN ? m_codec->profile : stream()->codecpar->profile;
+}
+
 AVRational VideoDecoder::sampleAspect() const {
     AVRational sar = av_guess_sample_aspect_ratio(format(), stream(), m_current.get());
     return sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};

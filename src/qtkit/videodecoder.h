@@ -67,6 +67,9 @@ public:
     int width() const;
     int height() const;
     AVRational sampleAspect() const;
+    // The stream's profile (FF_PROFILE_*), as the decoder read it once a
+    // frame has decoded, else as the container says; FF_PROFILE_UNKNOWN.
+    int profile() const;
     AVRational frameRate() const { return m_frameRate; } // 0/1 when unknown
     int64_t frameDuration() const { return m_frameDuration; } // stream units, 0 when unknown
     int64_t firstPts() const { return m_firstPts; }

@@ -9,6 +9,7 @@
 #include "support/temphome.h"
 
 #include <QProcess>
+#include <functional>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -38,8 +39,20 @@ DvdRow row() {
     return r;
 }
 
+// What a DVD holds: 4:2:0 Main profile, within its rate and groups of pictures.
 DvdPicture dvdShaped(int w = 720, int h = 576, double rate = 25, double ratio = 16.0 / 9.0) {
-    return {true, QStringLiteral("mpeg2video"), w, h, rate, ratio, false};
+    DvdPicture p{true, QStringLiteral("mpeg2video"), w, h, rate, ratio, false};
+    p.pixelFormat = QStringLiteral("yuv420p");
+    p.profile = QStringLiteral("Main");
+    p.scanned = true;
+    p.peakBitRate = 8e6;
+    p.longestGop = 12;
+    return p;
+}
+
+DvdPicture with(DvdPicture p, const std::function<void(DvdPicture &)> &change) {
+    change(p);
+    return p;
 }
 
 } // namespace
@@ -150,6 +163,19 @@ TEST(DvdCommands, OnlyDvdShapedMpeg2IsCopied) {
         {&ntsc43, dvdShaped(720, 576, 30000.0 / 1001, 4.0 / 3.0), false},
         // Within 5 % of the aspect counts as the aspect.
         {&ntsc43, dvdShaped(720, 480, 30000.0 / 1001, 1.37), true},
+        // What a DVD player decodes: 4:2:0, Main profile, 9.8 Mbit/s at most,
+        // groups of 15 pictures in PAL and 18 in NTSC.
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.pixelFormat = QStringLiteral("yuv422p"); }), false},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.profile = QStringLiteral("4:2:2"); }), false},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.profile = QStringLiteral("High"); }), false},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.peakBitRate = 9.8e6; }), true},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.peakBitRate = 9.9e6; }), false},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.longestGop = 15; }), true},
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.longestGop = 16; }), false},
+        {&ntsc43, with(dvdShaped(720, 480, 30000.0 / 1001, 4.0 / 3.0), [](DvdPicture &p) { p.longestGop = 18; }), true},
+        {&ntsc43, with(dvdShaped(720, 480, 30000.0 / 1001, 4.0 / 3.0), [](DvdPicture &p) { p.longestGop = 19; }), false},
+        // Not measured: not copied.
+        {&pal, with(dvdShaped(), [](DvdPicture &p) { p.scanned = false; }), false},
     };
     for (const Case &c : cases) {
         DvdRow r = row();
@@ -170,6 +196,15 @@ TEST(DvdCommands, OnlyDvdShapedMpeg2IsCopied) {
               "\"/dvd/dvd_video/temp/seq00000.mpg\"");
     r.picture.codec = QStringLiteral("h264");
     EXPECT_EQ(MakeDvdCommand(pal, r, QStringLiteral("ffmpeg")).copyRefusal, "la vidéo n'est pas en MPEG-2 (h264)");
+
+    // The stream is read through only when its headers would let it be copied.
+    EXPECT_TRUE(DvdCopyNeedsScan(pal, with(dvdShaped(), [](DvdPicture &p) { p.scanned = false; })));
+    EXPECT_FALSE(DvdCopyNeedsScan(pal, dvdShaped()));
+    EXPECT_FALSE(DvdCopyNeedsScan(pal, with(dvdShaped(), [](DvdPicture &p) {
+                                      p.scanned = false;
+                                      p.pixelFormat = QStringLiteral("yuv422p");
+                                  })));
+    EXPECT_FALSE(DvdCopyNeedsScan(pal, with(dvdShaped(1920, 1080), [](DvdPicture &p) { p.scanned = false; })));
 }
 
 TEST(DvdCommands, PicturesAreDeinterlacedAndFittedWithBars) {
@@ -184,6 +219,14 @@ TEST(DvdCommands, PicturesAreDeinterlacedAndFittedWithBars) {
         {settings(1, 0), {true, "dvvideo", 720, 480, 29.97, 4.0 / 3.0, false}, ""},
         // Interlaced frames are deinterlaced before the target scales them.
         {settings(0, 1), {true, "h264", 1920, 1080, 25, 16.0 / 9.0, true}, " -vf yadif=0:-1:1"},
+        {settings(0, 1), {true, "mpeg2video", 704, 576, 25, 16.0 / 9.0, true, true}, " -vf yadif=0:-1:1"},
+        {settings(1, 0), {true, "dvvideo", 720, 576, 25, 4.0 / 3.0, true}, " -vf yadif=0:-1:1"},
+        // Already at the DVD's frame, standard and shape: fields stay fields,
+        // in their own order.
+        {settings(0, 0), {true, "dvvideo", 720, 576, 25, 4.0 / 3.0, true, false}, " -vf setfield=bff -flags +ildct+ilme"},
+        {settings(1, 0), {true, "dvvideo", 720, 480, 30000.0 / 1001, 4.0 / 3.0, true, false},
+         " -vf setfield=bff -flags +ildct+ilme"},
+        {settings(0, 1), {true, "mpeg2video", 720, 576, 25, 16.0 / 9.0, true, true}, " -vf setfield=tff -flags +ildct+ilme"},
         // A portrait phone video: pillars on both sides, in PAL and NTSC.
         {settings(0, 1), {true, "h264", 1080, 1920, 30, 9.0 / 16.0, false}, " -vf scale=228:576,pad=720:576:246:0"},
         {settings(1, 1), {true, "h264", 1080, 1920, 30, 9.0 / 16.0, false}, " -vf scale=228:480,pad=720:480:246:0"},

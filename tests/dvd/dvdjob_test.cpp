@@ -2,10 +2,13 @@
 // the tab's settings, "Créer", a scripted folder choice, and the folder and
 // the image read back with lsdvd.
 
+#include "app/startup.h"
 #include "app/window1.h"
 #include "core/trace.h"
 #include "dvd/dvd.h"
+#include "dvd/dvdcommands.h"
 #include "dvd/dvdsettings.h"
+#include "framework/quitsignals.h"
 #include "framework/quoting.h"
 #include "framework/specialfolders.h"
 #include "medialist/filelistmodel.h"
@@ -28,7 +31,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
 
 using namespace Module1;
 using TestSupport::ClipSpec;
@@ -172,31 +180,43 @@ struct DvdCase {
     const char *standard, *lsAspect, *audio;
     int height;
     const char *inCommand; // a piece every encode command holds
+    const char *fieldOrder; // of the disc's video, as read back; empty: not looked at
 };
 
 DvdCase dvdCase(int i) {
     DvdCase c{};
     switch (i) {
     case 0: // camcorder: 1080i AVCHD, pre-muxed
-        c = {"m2ts", {}, 0, 1, 0, 0, true, "PAL", "16/9", "ac3", 576, " -vf yadif=0:-1:1 -target pal-dvd -aspect 16:9 -c:a ac3 "};
+        c = {"m2ts", {}, 0, 1, 0, 0, true, "PAL", "16/9", "ac3", 576, " -vf yadif=0:-1:1 -target pal-dvd -aspect 16:9 -c:a ac3 ",
+             "progressive"};
         c.clip.width = 1920;
         c.clip.height = 1080;
         c.clip.interlaced = true;
         c.clip.container = QStringLiteral("m2ts");
         break;
     case 1: // portrait phone video: pillars, not stretched
-        c = {"portrait", {}, 0, 1, 1, 0, false, "PAL", "16/9", "ac3", 576, " -vf scale=228:576,pad=720:576:246:0 -target pal-dvd -aspect 16:9 -b 8500k -c:a ac3 "};
+        c = {"portrait", {}, 0, 1, 1, 0, false, "PAL", "16/9", "ac3", 576, " -vf scale=228:576,pad=720:576:246:0 -target pal-dvd -aspect 16:9 -b 8500k -c:a ac3 ", ""};
         c.clip.width = 360;
         c.clip.height = 640;
         c.clip.rate = QStringLiteral("30");
         break;
-    case 2: // NTSC DV, interlaced
-        c = {"dv", {}, 1, 0, 0, 1, false, "NTSC", "4/3", "mpeg1", 480, " -vf yadif=0:-1:1 -target ntsc-dvd -aspect 4:3 -c:a mp2 -b:a 224k "};
+    case 2: // NTSC DV, interlaced, at the DVD's own size: its fields stay, bottom first
+        c = {"dv", {}, 1, 0, 0, 1, false, "NTSC", "4/3", "mpeg1", 480,
+             " -vf setfield=bff -flags +ildct+ilme -target ntsc-dvd -aspect 4:3 -c:a mp2 -b:a 224k ", "bb"};
         c.clip.container = QStringLiteral("dv");
         c.clip.rate = QStringLiteral("30000/1001");
         break;
+    case 3: // interlaced PAL MPEG-2, encoded anew: its fields stay, top first
+        c = {"mpeg2i", {}, 0, 1, 2, 0, false, "PAL", "16/9", "ac3", 576,
+             " -vf setfield=tff -flags +ildct+ilme -target pal-dvd -aspect 16:9 -b 5500k -c:a ac3 ", "tt"};
+        c.clip.width = 720;
+        c.clip.height = 576;
+        c.clip.interlaced = true;
+        c.clip.container = QStringLiteral("mpg");
+        c.clip.extraOutputOptions = {QStringLiteral("-aspect"), QStringLiteral("16:9")};
+        break;
     default: // a DVD-shaped MPEG-2 clip, copied
-        c = {"copy", {}, 0, 1, 4, 0, false, "PAL", "16/9", "ac3", 576, " -target pal-dvd -aspect 16:9 -vcodec copy -c:a ac3 "};
+        c = {"copy", {}, 0, 1, 4, 0, false, "PAL", "16/9", "ac3", 576, " -target pal-dvd -aspect 16:9 -vcodec copy -c:a ac3 ", ""};
         c.clip.width = 720;
         c.clip.height = 576;
         c.clip.container = QStringLiteral("mpg");
@@ -278,6 +298,11 @@ TEST_P(DvdRealTest, MakesADvdThatLsdvdReads) {
             EXPECT_EQ(volumeOf(path), "Vacances 2026");
         }
     }
+    if (*c.fieldOrder) {
+        const TestSupport::ProbeInfo vob = TestSupport::probe(dvd + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
+        ASSERT_TRUE(vob.first(QStringLiteral("video")));
+        EXPECT_EQ(vob.first(QStringLiteral("video"))->fieldOrder, QLatin1String(c.fieldOrder));
+    }
 
     if (QLatin1String(c.name) == QStringLiteral("portrait")) {
         // The picture stands between black pillars.
@@ -298,33 +323,75 @@ TEST_P(DvdRealTest, MakesADvdThatLsdvdReads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, DvdRealTest, ::testing::Combine(::testing::Range(0, 4), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Sources, DvdRealTest, ::testing::Combine(::testing::Range(0, 5), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
                              return std::string(dvdCase(std::get<0>(info.param)).name) +
                                     (std::get<1>(info.param) ? "_iso" : "_folder");
                          });
 
-TEST_F(DvdJobTest, DirectCopyEncodesWhatCannotBeCopiedAndSaysSo) {
-    ClipSpec mpeg2 = dvdCase(3).clip;
+// The video's pixel format and profile as ffprobe reads them ("yuv420p,Main").
+QString videoFormatOf(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=pix_fmt,profile"),
+                                        QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// "COPIE DIRECTE" copies only what a DVD player reads: 4:2:0 Main-profile
+// MPEG-2 of the DVD's frame, within its video bitrate and its groups of
+// pictures. The others are encoded, each named with why.
+TEST_F(DvdJobTest, DirectCopyTakesOnlyWhatADvdPlayerReads) {
+    struct Case {
+        const char *name;
+        QStringList options; // of the MPEG-2 clip; empty name: an H.264 one
+        const char *reason;  // null: copied
+    } cases[] = {
+        {"studio.mpg", {"-pix_fmt", "yuv422p", "-b:v", "15M"}, "l'image est en yuv422p, un DVD ne prend que le 4:2:0 (yuv420p)"},
+        {"debit.mpg", {"-b:v", "12M", "-minrate", "12M", "-maxrate", "12M", "-bufsize", "1835k"}, "le débit vidéo atteint 12,"},
+        {"gop.mpg", {"-g", "50"}, "un groupe d'images en compte 50, au-delà des 15 d'un DVD PAL"},
+        {"telephone.mp4", {}, "la vidéo n'est pas en MPEG-2 (h264)"},
+        {"dvd.mpg", {}, nullptr},
+    };
     tab(0, 1, 4, 0, 0, false);
-    addRow(source(QStringLiteral("dvd.mpg"), clip(mpeg2)), out + QStringLiteral("/a.mpg"));
-    addRow(source(QStringLiteral("telephone.mp4"), clip(small())), out + QStringLiteral("/b.mpg"));
+    for (const Case &c : cases) {
+        ClipSpec spec = small();
+        if (QLatin1String(c.name).endsWith(QLatin1String(".mpg"))) {
+            spec = dvdCase(4).clip;
+            spec.extraOutputOptions << c.options;
+            spec.name = QLatin1String(c.name).chopped(4);
+        }
+        addRow(source(QLatin1String(c.name), clip(spec)), out + QLatin1Char('/') + QLatin1String(c.name));
+    }
     TestSupport::ScriptedDialogs dialogs;
-    dialogs.folders << place();
+    const QString chosen = place();
+    dialogs.folders << chosen;
 
     create();
 
     const QStringList runs = commands();
-    ASSERT_EQ(runs.size(), 3);
-    EXPECT_TRUE(runs.at(0).contains(QStringLiteral(" -vcodec copy ")));
-    EXPECT_FALSE(runs.at(1).contains(QStringLiteral("copy"))) << runs.at(1).toStdString();
+    ASSERT_EQ(runs.size(), 6);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().contains(
-        QStringLiteral("Copie directe impossible, vidéo réencodée :\nligne 2, telephone.mp4 : la vidéo n'est pas en MPEG-2 (h264)")))
-        << dialogs.messages.first().toStdString();
-    const Disc d = lsdvd(place() + QStringLiteral("/dvd_video"));
-    EXPECT_EQ(d.chapters, 2);
-    EXPECT_NEAR(d.length, 4.0, 0.4);
+    const QString message = dialogs.messages.first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Le DVD-Video est prêt"))) << message.toStdString();
+    for (int i = 0; i < 5; ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runs.at(i).contains(QStringLiteral(" -vcodec copy ")), c.reason == nullptr) << runs.at(i).toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(message.contains(QStringLiteral("\nligne %1, ").arg(i + 1) + QLatin1String(c.name) + QStringLiteral(" : ") +
+                                         QString::fromUtf8(c.reason)))
+                << message.toStdString();
+        }
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("Copie directe impossible, vidéo réencodée :\n")));
+    const QString dvd = chosen + QStringLiteral("/dvd_video");
+    const Disc d = lsdvd(dvd);
+    EXPECT_EQ(d.chapters, 5);
+    EXPECT_NEAR(d.length, 10.0, 0.8);
+    // The studio clip comes first on the disc: encoded, it is 4:2:0 Main.
+    EXPECT_TRUE(videoFormatOf(dvd + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).startsWith(QStringLiteral("Main,yuv420p")));
 }
 
 TEST_F(DvdJobTest, FailingRowsBetweenGoodOnesAreLeftOutAndNamed) {
@@ -410,9 +477,8 @@ TEST_F(DvdJobTest, ExistingFolderStaysOnCancelAndIsEmptiedOnOk) {
     TestSupport::writeFile(dvd + QStringLiteral("/VIDEO_TS/VTS_09_1.VOB"), "ancien");
     TestSupport::writeFile(dvd + QStringLiteral("/image.iso"), "ancienne image");
     TestSupport::writeFile(dvd + QStringLiteral("/notes/.cache"), "x");
-    // A link inside goes, never what it points to.
-    const QString outside = TestSupport::writeFile(home().path(QStringLiteral("ailleurs.txt")), "garde");
-    QFile::link(outside, dvd + QStringLiteral("/lien.txt"));
+    // A link that stays inside goes with the rest.
+    QFile::link(dvd + QStringLiteral("/notes"), dvd + QStringLiteral("/lien"));
     const QStringList before = entries(dvd);
     tab(0, 1, 0, 0, 0, true);
     addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
@@ -438,10 +504,145 @@ TEST_F(DvdJobTest, ExistingFolderStaysOnCancelAndIsEmptiedOnOk) {
         EXPECT_TRUE(dialogs.messages.at(1).startsWith(QStringLiteral("Le DVD-Video est prêt")));
         EXPECT_EQ(entries(dvd), QStringList({QStringLiteral("AUDIO_TS"), QStringLiteral("VIDEO_TS"), QStringLiteral("image.iso")}));
         EXPECT_FALSE(QFileInfo::exists(dvd + QStringLiteral("/VIDEO_TS/VTS_09_1.VOB")));
-        EXPECT_EQ(TestSupport::readFile(outside), "garde");
         const Disc d = lsdvd(dvd + QStringLiteral("/image.iso"));
         EXPECT_EQ(d.titles, 1);
         EXPECT_EQ(d.chapters, 1);
+    }
+}
+
+// Emptying "dvd_video" never goes through a link: one that is a link, or
+// holds a link that leads out, is refused with where it leads, even when
+// the user would answer OK; nothing is deleted.
+TEST_F(DvdJobTest, LinksOutOfTheDvdFolderAreRefusedAndNothingIsDeleted) {
+    const QString mine = home().path(QStringLiteral("mes documents"));
+    TestSupport::writeFile(mine + QStringLiteral("/lettre.txt"), "à garder");
+    TestSupport::writeFile(mine + QStringLiteral("/photos/été.jpg"), "photo");
+    // "dvd_video" is a link to the user's folder.
+    const QString linked = place(QStringLiteral("lie"));
+    ASSERT_TRUE(QFile::link(mine, linked + QStringLiteral("/dvd_video")));
+    // A real "dvd_video" whose old title folder holds a link to it.
+    const QString holding = place(QStringLiteral("contient"));
+    const QString old = TestSupport::writeFile(holding + QStringLiteral("/dvd_video/VIDEO_TS/VTS_01_1.VOB"), "ancien");
+    const QString inner = holding + QStringLiteral("/dvd_video/VIDEO_TS/raccourci");
+    ASSERT_TRUE(QFile::link(mine, inner));
+    tab(0, 1, 0, 0, 0, false);
+    addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
+
+    const QList<QPair<QString, QString>> cases = {
+        {linked, QStringLiteral("Le dossier « dvd_video » est un lien vers :\n") + mine},
+        {holding, QStringLiteral("Le dossier « dvd_video » contient un lien qui mène hors de lui :\n") + inner +
+                      QStringLiteral("\nvers : ") + mine},
+    };
+    for (const auto &[chosen, refusal] : cases) {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.folders << chosen;
+        dialogs.answers << QMessageBox::Ok;
+        create();
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(dialogs.messages.first().startsWith(refusal)) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("Rien n'a été supprimé.")));
+        EXPECT_EQ(TestSupport::readFile(mine + QStringLiteral("/lettre.txt")), QByteArray("à garder"));
+        EXPECT_EQ(TestSupport::readFile(mine + QStringLiteral("/photos/été.jpg")), QByteArray("photo"));
+        EXPECT_EQ(TestSupport::readFile(old), QByteArray("ancien"));
+        EXPECT_TRUE(QFileInfo(inner).isSymLink());
+        EXPECT_TRUE(QFileInfo(linked + QStringLiteral("/dvd_video")).isSymLink());
+        EXPECT_TRUE(commands().isEmpty());
+        EXPECT_FALSE(w->ProgressDVD->isVisible());
+    }
+}
+
+// The question before emptying is the real box: titled "Info", a question,
+// Cancel by default.
+TEST_F(DvdJobTest, TheQuestionBeforeEmptyingIsTitledInfo) {
+    const QString chosen = place();
+    const QString image = TestSupport::writeFile(chosen + QStringLiteral("/dvd_video/image.iso"), "ancienne image");
+    tab(0, 1, 0, 0, 0, false);
+    addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
+    Framework::Script script; // the folder is chosen; the box shows for real
+    script.folder = [&chosen](const QString &) { return chosen; };
+    Framework::Script *previous = Framework::CurrentScript();
+    Framework::SetScript(&script);
+    const auto restore = qScopeGuard([previous] { Framework::SetScript(previous); });
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool cancelByDefault = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    TestSupport::WhenModal([seen](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (!box)
+            return false;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->cancelByDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        box->button(QMessageBox::Cancel)->click();
+        return true;
+    });
+
+    create();
+
+    EXPECT_EQ(seen->title, QStringLiteral("Info"));
+    EXPECT_EQ(seen->text, QStringLiteral("Le dossier de destination existe !\nIl va être supprimé.\nVoulez-vous continuer ?"));
+    EXPECT_EQ(seen->icon, QMessageBox::Question);
+    EXPECT_TRUE(seen->cancelByDefault);
+    EXPECT_EQ(TestSupport::readFile(image), QByteArray("ancienne image"));
+    EXPECT_TRUE(commands().isEmpty());
+}
+
+// A DVD-Video title holds 99 chapters, one a row: more rows are refused
+// before the folder is even asked for.
+TEST_F(DvdJobTest, MoreThanNinetyNineRowsAreRefusedBeforeAnythingRuns) {
+    tab(0, 1, 0, 0, 0, false);
+    // Never read: the count is told first.
+    const QString absent = home().path(QStringLiteral("sources/absent.mp4"));
+    for (int i = 0; i < 100; ++i)
+        addRow(absent, out + QStringLiteral("/%1.mpg").arg(i));
+    const QString chosen = place();
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.folders << chosen;
+        create();
+        EXPECT_TRUE(dialogs.captions.isEmpty());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first(),
+                  QStringLiteral("Un DVD-Video contient 99 chapitres au plus, un par vidéo : 100 lignes sont cochées.\n\n"
+                                 "Décochez-en au moins 1, puis recommencez."));
+        EXPECT_TRUE(entries(chosen).isEmpty());
+        EXPECT_TRUE(commands().isEmpty());
+        EXPECT_FALSE(w->ProgressDVD->isVisible());
+    }
+    // 99 go on to the folder choice (cancelled here).
+    rows->SetTicked(99, false);
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        create();
+        EXPECT_EQ(dialogs.captions, QStringList{QStringLiteral("Choisir un emplacement pour le DVD")});
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+// A DVD larger than a single-layer disc is said in the closing message.
+TEST_F(DvdJobTest, ADvdBeyondASingleLayerDiscIsSaid) {
+    tab(0, 1, 0, 0, 0, false);
+    addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
+    for (const qint64 total : {kDvdSingleLayerBytes, kDvdSingleLayerBytes + 1}) {
+        SCOPED_TRACE(total);
+        // This dvdauthor writes a title of that size (sparse), as hours of
+        // video would.
+        tools->script(QStringLiteral("dvdauthor"), QStringLiteral("mkdir -p \"$2/VIDEO_TS\" && printf x > \"$2/VIDEO_TS/VIDEO_TS.IFO\" && "
+                                                                  "truncate -s %1 \"$2/VIDEO_TS/VTS_01_1.VOB\"\n")
+                                                       .arg(total - 1)
+                                                       .toUtf8());
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.folders << place(QString::number(total));
+        create();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString message = dialogs.messages.first();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Le DVD-Video est prêt"))) << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("plus qu'un DVD simple couche")), total > kDvdSingleLayerBytes)
+            << message.toStdString();
     }
 }
 
@@ -632,3 +833,65 @@ TEST_F(DvdJobTest, SettingsAreReadFromTheTab) {
     EXPECT_EQ(DvdSettings::Defaults().FormatDVD.text(), "PAL");
     EXPECT_EQ(DvdSettings::Defaults().ARDVD.text(), "16:9");
 }
+
+// A logout or `kill` during a DVD: no message box that nobody could answer,
+// the trace says the program was closing, and no work file stays behind,
+// whether the signal comes during a row's encode or during dvdauthor.
+class DvdQuitTest : public DvdJobTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DvdQuitTest, AQuitLeavesNoBoxAndNoWorkFiles) {
+    const QString during = QString::fromUtf8(GetParam());
+    if (during == QStringLiteral("Création DVD"))
+        tools->script(QStringLiteral("dvdauthor"), "sleep 60\n");
+    ClipSpec longer = small();
+    longer.duration = 30;
+    longer.name = QStringLiteral("long");
+    tab(0, 1, 0, 0, 0, true);
+    addRow(source(QStringLiteral("un.mp4"), clip(small())), out + QStringLiteral("/1.mpg"));
+    addRow(source(QStringLiteral("deux.mp4"), clip(during == QLatin1String("deux.mp4") ? longer : small())),
+           out + QStringLiteral("/2.mpg"));
+    addRow(source(QStringLiteral("trois.mp4"), clip(small())), out + QStringLiteral("/3.mpg"));
+    TestSupport::ScriptedDialogs dialogs;
+    const QString chosen = place();
+    dialogs.folders << chosen;
+    // Once a process: each call adds a reader of the same signal pipe.
+    static const bool routed = (Startup::_QuitOnSignals(), true);
+    (void)routed;
+    auto signalled = std::make_shared<QString>();
+    TestSupport::WhenModal(
+        [during, signalled](QWidget *console) {
+            if (console->windowTitle() != during)
+                return false;
+            *signalled = console->windowTitle();
+            ::kill(::getpid(), SIGTERM);
+            return true;
+        },
+        120000);
+
+    create();
+
+    const bool quitting = Framework::QuitRequested();
+    // This program goes on: forget the request and let event loops run again.
+    Framework::ForgetQuitRequest();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_EQ(*signalled, during);
+    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(entries(chosen + QStringLiteral("/dvd_video")).isEmpty())
+        << entries(chosen + QStringLiteral("/dvd_video")).join(QLatin1Char(' ')).toStdString();
+    const QString log = readText(TracePath());
+    EXPECT_TRUE(log.contains(QStringLiteral("Aucun DVD n'a été créé : le programme se fermait. Les fichiers de travail sont supprimés.")))
+        << log.right(1500).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("arrêté par l'utilisateur"))) << log.right(1500).toStdString();
+    // Nothing starts after the signal: no further row, no mkisofs.
+    const QString runs = commands().join(QLatin1Char('\n'));
+    EXPECT_EQ(runs.contains(QStringLiteral("trois.mp4")), during == QStringLiteral("Création DVD"));
+    EXPECT_FALSE(runs.contains(QStringLiteral("mkisofs")));
+}
+
+INSTANTIATE_TEST_SUITE_P(During, DvdQuitTest, ::testing::Values("deux.mp4", "Création DVD"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.index == 0 ? "AnEncode" : "Dvdauthor");
+                         });

@@ -123,12 +123,15 @@ TEST_F(XmemlTest, TickedRowsInListOrderWithTheirOwnRatesAndFrameCounts) {
         QString rate;
         bool ticked;
         QString timebase;
+        QString ntsc; // an NTSC rate counts on the whole timebase, flagged
     };
     const QList<Row> table = {
-        {QStringLiteral("mon clip #1 100% & été.mov"), QStringLiteral("25"), true, QStringLiteral("25")},
-        {QStringLiteral("non coché.mov"), QStringLiteral("25"), false, QString()},
-        {QStringLiteral("ntsc.mov"), QStringLiteral("30000/1001"), true, QStringLiteral("30")},
-        {QStringLiteral("a\"$(touch pwned)`b.mov"), QStringLiteral("24000/1001"), true, QStringLiteral("24")},
+        {QStringLiteral("mon clip #1 100% & été.mov"), QStringLiteral("25"), true, QStringLiteral("25"), QStringLiteral("FALSE")},
+        {QStringLiteral("non coché.mov"), QStringLiteral("25"), false, QString(), QString()},
+        {QStringLiteral("ntsc.mov"), QStringLiteral("30000/1001"), true, QStringLiteral("30"), QStringLiteral("TRUE")},
+        {QStringLiteral("a\"$(touch pwned)`b.mov"), QStringLiteral("24000/1001"), true, QStringLiteral("24"), QStringLiteral("TRUE")},
+        {QStringLiteral("rapide.mov"), QStringLiteral("60000/1001"), true, QStringLiteral("60"), QStringLiteral("TRUE")},
+        {QStringLiteral("trente.mov"), QStringLiteral("30"), true, QStringLiteral("30"), QStringLiteral("FALSE")},
     };
     QStringList ticked;
     for (const Row &r : table) {
@@ -147,7 +150,7 @@ TEST_F(XmemlTest, TickedRowsInListOrderWithTheirOwnRatesAndFrameCounts) {
     ASSERT_TRUE(App()->_OutilsExporterXML_Action());
 
     const XmemlNode root = readXmeml(XmemlPath());
-    expectSkeleton(root, 3);
+    expectSkeleton(root, 5);
     int clip = 0;
     for (const Row &r : table) {
         if (!r.ticked)
@@ -166,14 +169,15 @@ TEST_F(XmemlTest, TickedRowsInListOrderWithTheirOwnRatesAndFrameCounts) {
         EXPECT_EQ(QUrl(url).toLocalFile(), src);
         EXPECT_EQ(file.at(QStringLiteral("name")).text, r.name);
         EXPECT_EQ(item.at(QStringLiteral("name")).text, r.name);
-        // mediainfo's answer stands as it printed it, line end included.
-        const QString frames = get_mediainfo(src, QStringLiteral("Video;%FrameCount%"));
-        EXPECT_TRUE(frames.endsWith(QLatin1Char('\n')));
-        EXPECT_EQ(frames.trimmed().toInt(), TestSupport::probe(src, true).frames);
+        // The frame count alone, without mediainfo's line end.
+        const QString frames = QString::number(TestSupport::probe(src, true).frames);
         for (const char *path : {"file/duration", "duration", "out"})
             EXPECT_EQ(item.at(QString::fromLatin1(path)).text, frames) << path;
-        EXPECT_EQ(file.at(QStringLiteral("rate/timebase")).text, r.timebase);
-        EXPECT_EQ(item.at(QStringLiteral("rate/timebase")).text, r.timebase);
+        for (const XmemlNode *owner : {&file, &item}) {
+            EXPECT_EQ(owner->at(QStringLiteral("rate")).childNames(), (QStringList{"timebase", "ntsc"}));
+            EXPECT_EQ(owner->at(QStringLiteral("rate/timebase")).text, r.timebase);
+            EXPECT_EQ(owner->at(QStringLiteral("rate/ntsc")).text, r.ntsc);
+        }
         EXPECT_EQ(file.at(QStringLiteral("media")).childNames(), (QStringList{"video", "audio"}));
         EXPECT_TRUE(file.at(QStringLiteral("media/video")).children.isEmpty());
         EXPECT_TRUE(file.at(QStringLiteral("media/video")).text.isEmpty());
@@ -236,4 +240,9 @@ TEST(XmemlRate, FrameRateAnswersBecomeWholeNumbers) {
     };
     for (const auto &[answer, whole] : table)
         EXPECT_EQ(WholeFrameRate(answer), whole) << answer.toStdString();
+    // Only the whole rates times 1000/1001 are NTSC ones.
+    for (const char *ntsc : {"29.970", "23.976\r\n", "59.940", "47.952", "119.880"})
+        EXPECT_TRUE(NtscFrameRate(QLatin1String(ntsc))) << ntsc;
+    for (const char *plain : {"25.000", "30.000", "24.000", "12.500", "50.000", "29.000", "", "variable"})
+        EXPECT_FALSE(NtscFrameRate(QLatin1String(plain))) << plain;
 }
