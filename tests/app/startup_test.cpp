@@ -225,8 +225,10 @@ TEST(OutputRecovery, WhatIsPutRightAtTheStartIsInTheNewTraceLog) {
     TestSupport::writeFile(journals + QStringLiteral("parti.verrou"), QByteArray());
 
     RunningProgram program;
+    // Looked for in the log that the window's opening begins, not in the one it deletes.
+    ASSERT_TRUE(RunningProgram::WaitUntil(opened));
     const QString line = QStringLiteral("Sorties d'une session interrompue :: remis en place : ") + out;
-    EXPECT_TRUE(RunningProgram::WaitUntil([&line] { return traceLog().contains(line); })) << traceLog().toStdString();
+    EXPECT_TRUE(RunningProgram::WaitUntil([&line] { return traceLog().contains(line); }, 5000)) << traceLog().toStdString();
     EXPECT_EQ(TestSupport::readFile(out), QByteArray("la version d'hier"));
     EXPECT_TRUE(program.Quit());
 }
@@ -257,7 +259,9 @@ TEST(WorkFolders, EachRunningCopyHasItsOwnAndNoneOutlivesItsCopy) {
     RunningProgram three;
     const QString removed = QStringLiteral("Session interrompue :: dossier de travail d'une session terminée supprimé : ") +
                             temporary.filePath(first) + QStringLiteral(" (1,0 Mo)");
-    EXPECT_TRUE(RunningProgram::WaitUntil([&removed] { return traceLog().contains(removed); })) << traceLog().toStdString();
+    ASSERT_TRUE(RunningProgram::WaitUntil(opened));
+    EXPECT_TRUE(RunningProgram::WaitUntil([&removed] { return traceLog().contains(removed); }, 5000))
+        << traceLog().toStdString();
     EXPECT_EQ(folders().size(), 1);
     EXPECT_FALSE(folders().contains(first));
     ASSERT_TRUE(three.Quit());
