@@ -8,6 +8,7 @@
 #include "core/trace.h"
 #include "engine/outputjournal.h"
 #include "framework/quitsignals.h"
+#include "framework/specialfolders.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -42,8 +43,12 @@ void _QuitOnSignals() {
 
 void _Startup() {
     // A previous session that died in the middle of a run left older files
-    // hidden: they come back before anything else is written.
-    Module1::OutputJournal::RecoverAbandoned();
+    // hidden, and its work files: they are put right before anything else
+    // is written.
+    const QStringList recovered = Module1::OutputJournal::RecoverAbandoned();
+    const QStringList removed = Framework::SpecialFolder::RemoveAbandonedWorkFolders();
+    // This copy's own work folder, held from the start.
+    Framework::SpecialFolder::WorkFolder();
     _InitFileTypes();
     _NewAppInstance();
     _ApplicationAddMenuHandlers();
@@ -51,6 +56,11 @@ void _Startup() {
     // what the application's opening prepared.
     App()->Event_Open();
     _MakeDefaultView();
+    // The window's opening starts a new trace log: what was put right goes in after.
+    for (const QString &line : recovered)
+        Module1::trace(QStringLiteral("Sorties d'une session interrompue :: ") + line);
+    for (const QString &line : removed)
+        Module1::trace(QStringLiteral("Session interrompue :: ") + line);
 }
 
 void _InitFileTypes() {

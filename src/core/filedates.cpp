@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/trace.h"
 #include "framework/folderitem.h"
+#include "framework/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +55,11 @@ std::optional<QDateTime> Get_moi(const QString &shellPath) {
     const QString path = sideFile(source);
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A camcorder's side file is a few hundred bytes.
+    const Framework::WholeFile file = Framework::ReadWholeFile(path, 64 * 1024);
+    if (!file.ok())
         return std::nullopt;
-    return ParseMoi(file.read(14));
+    return ParseMoi(file.bytes.left(14));
 }
 
 void CopyTemps(const QString &source, const QString &destination) {

@@ -1,7 +1,7 @@
 #include "core/keyfile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "framework/wholefile.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -96,17 +96,17 @@ void writeText(QXmlStreamWriter &xml, const QString &text) {
 
 KeyValue ReadKeyValue(const QString &path, const QString &key) {
     KeyValue result;
-    QFile file(path);
-    if (!file.exists())
+    const Framework::WholeFile file = Framework::ReadWholeFile(path);
+    if (file.status == Framework::WholeFile::Absent)
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = KeyValue::Unreadable;
-        result.error = file.errorString();
+    if (!file.ok()) {
+        result.status = file.status == Framework::WholeFile::NotRegular ? KeyValue::NotRegular : KeyValue::Unreadable;
+        result.error = file.error;
         return result;
     }
     // The stream reader keeps a text made only of blanks, which Qt's DOM
     // drops. The whole document is read: a damaged end makes the file unreadable.
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(file.bytes);
     bool found = false;
     bool escaped = false;
     bool inFirstChild = false; // reading the matching element's first child node
@@ -178,20 +178,7 @@ bool WriteKeyFile(const QString &path, const QList<QPair<QString, QString>> &val
     if (xml.hasError())
         return fail(QStringLiteral("texte impossible à écrire en XML"));
 
-    // Written beside the former file and put in its place only once complete.
-    // Every step is checked: a write that fails in a buffer (a full disk) must
-    // not let an empty file replace the good one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(QStringLiteral("écriture interrompue (") + why + QStringLiteral(")"));
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return Framework::WriteWholeFile(path, bytes, error);
 }
 
 } // namespace Module1

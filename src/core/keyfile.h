@@ -19,6 +19,7 @@ namespace Module1 {
 struct KeyValue {
     enum Status {
         Absent,     // no file, or no element of that name under the root
+        NotRegular, // a FIFO, a device or a folder stands under the file's name
         Unreadable, // the file could not be opened
         Malformed,  // the file is not well-formed XML
         Found,

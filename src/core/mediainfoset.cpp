@@ -5,11 +5,11 @@
 #include "framework/quoting.h"
 #include "framework/shell.h"
 #include "framework/specialfolders.h"
+#include "framework/wholefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <map>
 
 namespace Module1 {
@@ -46,15 +46,11 @@ QString templateFile(const QString &text) {
     const QString name = QStringLiteral("mediainfo-") +
                          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16)) +
                          QStringLiteral(".txt");
-    const QString path = QDir(Framework::SpecialFolder::Temporary()).filePath(name);
+    const QString path = QDir(Framework::SpecialFolder::WorkFolder()).filePath(name);
     QFileInfo info(path);
     if (info.isFile() && info.size() == bytes.size())
         return path;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(bytes);
-    return file.commit() ? path : QString();
+    return Framework::WriteWholeFile(path, bytes) ? path : QString();
 }
 
 } // namespace

@@ -54,6 +54,12 @@ static void reportDamagedFile(const QString &key, const QString &why) {
 
 QString Open_Prefs(const QString &key) {
     const KeyValue read = ReadKeyValue(PrefsPath(), key);
+    if (read.status == KeyValue::NotRegular) {
+        // Not a file the window ever wrote: the defaults stand, with no box.
+        trace(QStringLiteral("Open_Prefs(") + key + QStringLiteral(") :: ") + PrefsPath() + QStringLiteral(" ignoré : ") +
+              read.error);
+        return QString();
+    }
     if (read.status == KeyValue::Unreadable || read.status == KeyValue::Malformed) {
         reportDamagedFile(key, read.error);
         return QString();

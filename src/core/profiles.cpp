@@ -4,6 +4,7 @@
 #include "core/tools.h"
 #include "core/trace.h"
 #include "framework/specialfolders.h"
+#include "framework/wholefile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,15 +38,15 @@ QList<ProfileEntry> ReadProfiles(bool *ok) {
     const QString path = ProfilePath();
     if (path.isEmpty())
         return presets;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        trace(QStringLiteral("profile.xml illisible : ") + file.errorString());
+    const Framework::WholeFile file = Framework::ReadWholeFile(path);
+    if (!file.ok()) {
+        trace(QStringLiteral("profile.xml illisible : ") + file.error);
         if (ok)
             *ok = false;
         return presets;
     }
     // The stream reader keeps a value's blanks, which the DOM would drop.
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(file.bytes);
     int depth = 0;
     ProfileEntry current;
     QString text;

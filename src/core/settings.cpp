@@ -291,6 +291,7 @@ QString Open_PrefsSettings(const QString &key) {
     switch (read.status) {
     case KeyValue::Absent:
         return QString();
+    case KeyValue::NotRegular:
     case KeyValue::Unreadable:
         // The opening must go on with every other key: an unreadable file
         // reads as an absent one.

@@ -208,10 +208,22 @@ void Setup::BevelButton3_Action() {
     const QString folder = Module1::Get_PreviewFolder();
     if (folder.isEmpty())
         return; // no preview folder: nothing to clear
-    if (Keyboard::CommandKey())
+    if (Keyboard::CommandKey()) {
         Module1::DeleteFilesFromFolder(folder);
-    else
-        SpecialFolder::MoveToTrash(folder);
+        return;
+    }
+    if (SpecialFolder::MoveToTrash(folder))
+        return;
+    // No trash to put it in: the previews would be lost for good, which the
+    // user decides.
+    Module1::trace(QStringLiteral("Setup :: corbeille indisponible pour ") + folder);
+    if (Ask(QStringLiteral("La corbeille n'est pas disponible. Supprimer définitivement le dossier de prévisualisation "
+                           "« ") +
+                folder + QStringLiteral(" » ?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    Module1::DeleteFilesFromFolder(folder);
+    QDir().rmdir(folder);
 }
 
 void Setup::Folder_Preview_Change() {

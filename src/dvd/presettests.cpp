@@ -10,6 +10,7 @@
 #include "engine/outputfile.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
+#include "framework/wholefile.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "quicktime/ppcprofile.h"
@@ -129,31 +130,29 @@ void PresetReport(Window1 &w) {
         Framework::MsgBox(QStringLiteral("Le rapport ne peut pas remplacer le fichier source :\n") + reportPath, &w);
         return;
     }
-    QFile report(reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Framework::MsgBox(QStringLiteral("Impossible de créer le rapport ") + reportPath + QStringLiteral(" :\n") +
-                              report.errorString(),
+    // Written whole after each preset, so what was written stays if the test
+    // stops midway, and a disk that fills keeps the report as it last stood.
+    QByteArray report;
+    QString why;
+    const auto writeLines = [&](const QStringList &lines) {
+        const bool first = report.isEmpty();
+        for (const QString &line : lines)
+            report += (line + QLatin1Char('\n')).toUtf8();
+        if (Framework::WriteWholeFile(reportPath, report, &why))
+            return true;
+        Framework::MsgBox((first ? QStringLiteral("Impossible de créer le rapport ")
+                                 : QStringLiteral("Impossible d'écrire le rapport ")) +
+                              reportPath + QStringLiteral(" :\n") + why,
                           &w);
+        return false;
+    };
+    if (!writeLines({QStringLiteral("Fichier source : ") + Quote(source)}))
         return;
-    }
-    // Line by line, so what was written stays if the test stops midway.
-    const auto writeLine = [&report](const QString &text) {
-        const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-        return report.write(bytes) == bytes.size() && report.flush();
-    };
-    const auto failedWrite = [&] {
-        Framework::MsgBox(QStringLiteral("Impossible d'écrire le rapport ") + reportPath + QStringLiteral(" :\n") +
-                              report.errorString(),
-                          &w);
-    };
-    if (!writeLine(QStringLiteral("Fichier source : ") + Quote(source)))
-        return failedWrite();
 
     bool ok = true;
     const QList<ProfileEntry> presets = ReadProfiles(&ok);
     if (!ok) {
-        if (!writeLine(kUnreadable))
-            failedWrite();
+        writeLines({kUnreadable});
         return;
     }
     const QString program = get_cmd_soft(QStringLiteral("ffmpeg"));
@@ -162,15 +161,11 @@ void PresetReport(Window1 &w) {
         const RunOutcome outcome = Wffmpeg::Run(run.title, run.commandLine, &w);
         // A stopped run, or one that failed after writing part of a file, is no success.
         const bool good = RunFailure(outcome, run.output).isEmpty();
-        bool written = writeLine(QString());
-        if (good) {
-            written = written && writeLine(run.title + QStringLiteral(" ... OK !"));
-        } else {
-            written = written && writeLine(run.title + QStringLiteral(" ... Erreur !"));
-            written = written && writeLine(run.commandLine);
-        }
-        if (!(written && writeLine(QString())))
-            return failedWrite();
+        const QStringList lines = good ? QStringList{QString(), run.title + QStringLiteral(" ... OK !"), QString()}
+                                       : QStringList{QString(), run.title + QStringLiteral(" ... Erreur !"),
+                                                     run.commandLine, QString()};
+        if (!writeLines(lines))
+            return;
     }
 }
 

@@ -7,12 +7,12 @@
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
 #include "framework/text.h"
+#include "framework/wholefile.h"
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -134,14 +134,9 @@ void Make_XMLIFF() {
     }
     const QString path = XmemlPath();
     const QByteArray bytes = XmemlDocument(clips);
-    // Put in place of an earlier export only once complete; a write that
-    // fails in a buffer (a full disk) is caught by the flush.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
-                       file.error() == QFileDevice::NoError && file.commit();
-    if (!saved) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    // Put in place of an earlier export only once complete.
+    QString why;
+    if (!Framework::WriteWholeFile(path, bytes, &why)) {
         Framework::MsgBox(QStringLiteral("Impossible d'enregistrer l'export XML ") + path + QStringLiteral(" : ") + why);
     }
 }

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Module1 {
 
@@ -118,29 +120,41 @@ QString NewFileBeside(const QString &path, const QString &tag, const QString &ex
 }
 
 QString NewPassLogPrefix() {
-    return Framework::SpecialFolder::Temporary() + QStringLiteral("/passes-") +
+    return Framework::SpecialFolder::WorkFolder() + QStringLiteral("/passes-") +
            QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".log");
 }
 
 OutputGuard::OutputGuard(QString path) : m_path(std::move(path)) {
     const QFileInfo info(m_path);
     if (!info.exists() && !info.isSymLink()) {
-        m_entry = OutputJournal::Add(m_path, QString());
+        m_entry = OutputJournal::Add(m_path, QString(), std::nullopt);
+    } else {
+        if (info.isDir()) {
+            m_ready = false;
+            return;
+        }
+        m_aside = TemporaryNameBeside(m_path, QStringLiteral("ancien"));
+        // In the journal before the move, so that no moment leaves it hidden unrecorded.
+        m_entry = OutputJournal::Add(m_path, m_aside, OutputJournal::FileIdentity::Of(m_path));
+        if (!renameOver(m_path, m_aside)) {
+            trace(QStringLiteral("OutputGuard :: impossible de mettre de côté ") + m_path);
+            OutputJournal::Remove(m_entry);
+            m_aside.clear();
+            m_ready = false;
+            return;
+        }
+    }
+    // The new file is made here, empty, for the writer to fill (ffmpeg's -y
+    // and the movie writer keep the file they find): the journal then knows it
+    // by its inode, and never takes another program's file of that name for it.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        trace(QStringLiteral("OutputGuard :: ") + m_path + QStringLiteral(" n'a pas pu être créé d'avance"));
         return;
     }
-    if (info.isDir()) {
-        m_ready = false;
-        return;
-    }
-    m_aside = TemporaryNameBeside(m_path, QStringLiteral("ancien"));
-    // In the journal before the move, so that no moment leaves it hidden unrecorded.
-    m_entry = OutputJournal::Add(m_path, m_aside);
-    if (!renameOver(m_path, m_aside)) {
-        trace(QStringLiteral("OutputGuard :: impossible de mettre de côté ") + m_path);
-        OutputJournal::Remove(m_entry);
-        m_aside.clear();
-        m_ready = false;
-    }
+    if (const auto made = OutputJournal::FileIdentity::Of(m_path))
+        OutputJournal::Created(m_entry, *made);
+    ::close(fd);
 }
 
 OutputGuard::~OutputGuard() {

@@ -32,7 +32,8 @@ private:
 };
 
 // A file about to be written. An older file of that name is moved aside (in
-// its folder, under a hidden name) until the new one is complete: Commit()
+// its folder, under a hidden name) and an empty file made in its place for
+// the writer to fill, until the new one is complete: Commit()
 // then deletes it; Discard() deletes the partial new file and puts the older
 // one back. Destroyed undecided, it discards. Until then the write is in the
 // output journal (engine/outputjournal.h), so that the next start undoes it
@@ -73,7 +74,7 @@ QString TemporaryNameBeside(const QString &path, const QString &tag, const QStri
 // be made.
 QString NewFileBeside(const QString &path, const QString &tag, const QString &extension = QString());
 
-// A pass-log prefix of its own in the private Temporary folder: the
+// A pass-log prefix of its own in the program's work folder: the
 // statistics of a multi-pass run never meet a file of the user's.
 QString NewPassLogPrefix();
 

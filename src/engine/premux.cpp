@@ -8,6 +8,7 @@
 #include "engine/outputfile.h"
 #include "framework/quoting.h"
 #include "framework/specialfolders.h"
+#include "framework/wholefile.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -56,11 +57,7 @@ QString oneLine(QString text) {
 }
 
 bool writeText(const QString &path, const QString &text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size();
+    return Framework::WriteWholeFile(path, text.toUtf8());
 }
 
 } // namespace
@@ -87,7 +84,7 @@ PreMux Make_Meta(const QString &source, const QString &destination, int fpsIndex
     // user's (another row's source, a note) is ever written over or removed:
     // the control file in our private folder, the stream (as big as the
     // source) beside the destination, where the output's room is.
-    const QString temporary = Framework::SpecialFolder::Temporary();
+    const QString temporary = Framework::SpecialFolder::WorkFolder();
     const QString metaPath = NewFileBeside(temporary + QStringLiteral("/premux"), QStringLiteral("commande"),
                                            QStringLiteral("meta"));
     Make_subdir(plainDestination);

@@ -39,7 +39,7 @@ struct PreMux {
 };
 
 // Pre-muxes source (a shell path) for destination (a shell path): writes the
-// control file in the private Temporary folder, runs tsMuxeR in the run
+// control file in the program's work folder, runs tsMuxeR in the run
 // console into a new hidden ".ts" file beside the destination and deletes
 // the control file. Both names are made here and exist nowhere else, so no
 // file the job did not make is written over or removed; a run that failed

@@ -130,7 +130,7 @@ MadeRow MakeRow(const QString &shellPath, const RowProbe &probe) {
     // The ffmpeg frame goes through a file of this row's own: the refresh
     // thread and other imports never share it.
     const QString picture =
-        QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("image-") + guid + QStringLiteral(".jpg"));
+        QDir(Framework::SpecialFolder::WorkFolder()).filePath(QStringLiteral("image-") + guid + QStringLiteral(".jpg"));
 
     MadeRow made;
     // Quick imports open no movie: the size is probed on its own, before

@@ -72,7 +72,7 @@ bool Window1::StartThread1() {
 void Window1::Thread1_Run() {
     // A picture file of this run's own: an import or another program writing
     // "image.jpg" at the same time cannot mix up the pictures.
-    QTemporaryDir work(QDir(Framework::SpecialFolder::Temporary()).filePath(QStringLiteral("refresh-XXXXXX")));
+    QTemporaryDir work(QDir(Framework::SpecialFolder::WorkFolder()).filePath(QStringLiteral("refresh-XXXXXX")));
     if (!work.isValid())
         return;
     const QString picture = work.filePath(QStringLiteral("image.jpg"));

@@ -1,11 +1,10 @@
 #include "qtkit/exporters.h"
 
 #include "framework/quoting.h"
+#include "framework/wholefile.h"
 #include "qtkit/codeclist.h"
 #include "qtkit/picturefit.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -204,13 +203,9 @@ QString ExportMovie::settingsAsString() const {
 }
 
 bool ExportMovie::Write(const QString &path, QString *why) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (why)
-            *why = file.errorString();
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
+    // Made in memory, then written whole: a full disk keeps the former file.
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("VantreloExporter"));
@@ -229,12 +224,12 @@ bool ExportMovie::Write(const QString &path, QString *why) const {
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
+    if (xml.hasError()) {
         if (why)
-            *why = file.errorString();
+            *why = QStringLiteral("réglages impossibles à écrire en XML");
         return false;
     }
-    return true;
+    return Framework::WriteWholeFile(path, bytes, why);
 }
 
 bool ExportMovie::Read(const QString &path, QString *why) {
@@ -244,13 +239,15 @@ bool ExportMovie::Read(const QString &path, QString *why) {
             *why = reason;
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("fichier illisible : ") + file.errorString());
     // A settings file is a few hundred bytes; anything larger is not ours.
-    if (file.size() > 64 * 1024)
-        return fail(QStringLiteral("fichier trop grand"));
-    QXmlStreamReader xml(&file);
+    const Framework::WholeFile file = Framework::ReadWholeFile(path, 64 * 1024);
+    if (file.status == Framework::WholeFile::Absent)
+        return fail(QStringLiteral("fichier absent"));
+    if (file.status == Framework::WholeFile::Unreadable)
+        return fail(QStringLiteral("fichier illisible : ") + file.error);
+    if (!file.ok())
+        return fail(file.error);
+    QXmlStreamReader xml(file.bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("VantreloExporter"))
         return fail(QStringLiteral("ce n'est pas un fichier de réglages d'exportation"));
     const auto attrs = xml.attributes();

@@ -106,7 +106,7 @@ void RecompressionSource::RemoveWorkFiles() {
 }
 
 QString IntermediatePath() {
-    return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov");
+    return Framework::SpecialFolder::WorkFolder() + QStringLiteral("/movietemp.mov");
 }
 
 SourcePicture SourcePictureOf(const std::function<double(const char *)> &ask, double pixelAspect,

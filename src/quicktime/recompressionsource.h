@@ -7,7 +7,7 @@
 // asks for nothing the source must be converted for ("Préparer source
 // Quicktime", "Désentrelacer", a size other than "Source"). Every other
 // source goes through the intermediate road: ffmpeg converts it into
-// "movietemp.mov" in the private temporary folder, by one of four command
+// "movietemp.mov" in the program's own work folder, by one of four command
 // forms the preferences choose, after a tsMuxeR pre-mux for AVCHD when the
 // "Options" tab asks for it; that file is then read.
 
@@ -71,7 +71,7 @@ struct RecompressionSource {
     void RemoveWorkFiles();
 };
 
-// The intermediate's path: "movietemp.mov" in the private temporary folder.
+// The intermediate's path: "movietemp.mov" in the program's own work folder.
 QString IntermediatePath();
 
 // The stored picture of a source the intermediate is made from.

@@ -3,7 +3,7 @@
 // layer opens it with pictures and sound that decodes and "Désentrelacer" is
 // clear; a source of sound alone is read as it is too (an intermediate could
 // not give it pictures). Any other source is converted by ffmpeg into
-// "movietemp.mov" in the private temporary folder: Motion JPEG at the finest
+// "movietemp.mov" in the program's own work folder: Motion JPEG at the finest
 // quantiser, square pixels, the sound in the "Quicktime" tab's audio codec,
 // after a tsMuxeR pre-mux for AVCHD when the "Options" tab asks for it.
 

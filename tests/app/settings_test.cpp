@@ -8,6 +8,8 @@
 #include "app/custombutton.h"
 #include "app/window1_layout.h"
 #include "core/settings.h"
+#include "qtkit/exporters.h"
+#include "quicktime/exporterchoice.h"
 #include "core/trace.h"
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -490,6 +493,39 @@ TEST_F(SettingsTest, AFullDiskKeepsTheFormerSettings) {
                   .entryList(QStringList{QStringLiteral("Vantrelo.settings*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Vantrelo.settings")});
     EXPECT_EQ(w->Change_name->text(), QStringLiteral("%S_après"));
+}
+
+// The same for the exporter's settings, "Vantrelo.qt": the former file
+// stays whole, never an empty one in its place.
+TEST_F(SettingsTest, AFullDiskKeepsTheFormerExporterSettings) {
+    Window1 *w = openWindow();
+    ASSERT_TRUE(w->pExporter);
+    const QString path = Module1::ExporterSettingsPath();
+    ASSERT_TRUE(Module1::Save_ALLSETTINGS());
+    const QByteArray old = TestSupport::readFile(path);
+    ASSERT_GT(old.size(), 64);
+
+    w->pExporter->settings.quality = w->pExporter->settings.quality == 50 ? 60 : 50;
+    QString why;
+    bool saved = true;
+    {
+        TestSupport::FileSizeLimit full(64);
+        saved = Module1::Save_ALLSETTINGS(&why);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(TestSupport::readFile(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                  .entryList(QStringList{QStringLiteral("Vantrelo.qt*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Vantrelo.qt")});
+    // Read back, they are the former settings.
+    const QList<QtKit::ExporterComponent> components = QtKit::componentsList();
+    const auto component = std::find_if(components.begin(), components.end(), [&](const QtKit::ExporterComponent &c) {
+        return c.subtype == w->pExporter->fileType();
+    });
+    ASSERT_NE(component, components.end());
+    auto again = QtKit::ExportMovie::create(*component);
+    ASSERT_TRUE(again->Read(path));
+    EXPECT_NE(again->settings.quality, w->pExporter->settings.quality);
 }
 
 // A save that cannot be done leaves nothing behind and says why.

@@ -3,6 +3,10 @@
 #include "app/startup.h"
 #include "app/vantrelo.h"
 #include "app/window1.h"
+#include "core/keyfile.h"
+#include "core/trace.h"
+#include "engine/outputjournal.h"
+#include "framework/specialfolders.h"
 #include "framework/text.h"
 #include "support/temphome.h"
 
@@ -10,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QProcess>
@@ -17,7 +24,9 @@
 #include <csignal>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 class StartupTest : public TestSupport::TempHomeTest {
 protected:
@@ -113,6 +122,150 @@ TEST(QuitSignals, TermAndHupSaveTheSettings) {
         EXPECT_EQ(program.exitCode(), 0) << "signal " << sig;
         EXPECT_TRUE(QFile::exists(settings)) << "signal " << sig;
     }
+}
+
+namespace {
+
+// The real program, started in the current temporary home.
+class RunningProgram {
+public:
+    RunningProgram() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(TestSupport::binDir() + QStringLiteral("/Vantrelo"), {});
+        m_program.waitForStarted(5000);
+    }
+    ~RunningProgram() {
+        if (m_program.state() != QProcess::NotRunning)
+            Kill();
+    }
+    static bool WaitUntil(const std::function<bool()> &ready, int limitMs = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!ready() && t.elapsed() < limitMs)
+            QThread::msleep(50);
+        return ready();
+    }
+    // Ends it as a logout does; true when it ended well.
+    bool Quit() {
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        return m_program.waitForFinished(10000) && m_program.exitStatus() == QProcess::NormalExit &&
+               m_program.exitCode() == 0;
+    }
+    void Kill() {
+        ::kill(pid_t(m_program.processId()), SIGKILL);
+        m_program.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_program;
+};
+
+QString traceLog() {
+    return QString::fromUtf8(TestSupport::readFile(Module1::TracePath()));
+}
+
+bool opened() {
+    return traceLog().contains(QStringLiteral("fin de fonction Open()"));
+}
+
+} // namespace
+
+// A FIFO (or any file that is no regular file) under the name of a settings
+// file is not waited on: the program opens with the defaults, says so in its
+// trace log, and a logout still ends it.
+TEST(SettingsFiles, AFifoUnderTheirNameNeitherHangsTheStartNorDeafensTheProgram) {
+    struct Case {
+        const char *name;
+        const char *line; // what the trace log says
+    } cases[] = {
+        {"Vantrelo.qt", "Vantrelo.qt :: réglages par défaut de « Moov » : ce n'est pas un fichier ordinaire"},
+        {"Vantrelo.settings", "Open_PrefsSettings(Mask) = fichier illisible ce n'est pas un fichier ordinaire"},
+        {"Vantrelo.setup", "Vantrelo.setup ignoré : ce n'est pas un fichier ordinaire"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempHome home;
+        const QString prefs = Framework::SpecialFolder::Preferences();
+        if (QLatin1String(c.name) == QLatin1String("Vantrelo.qt"))
+            ASSERT_TRUE(Module1::WriteKeyFile(prefs + QStringLiteral("/Vantrelo.settings"),
+                                              {{QStringLiteral("Qt_type"), QStringLiteral("spit")},
+                                               {QStringLiteral("Qt_subtype"), QStringLiteral("Moov")},
+                                               {QStringLiteral("Qt_manufacturer"), QStringLiteral("appl")}}));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(prefs + QLatin1Char('/') + QLatin1String(c.name)).constData(), 0600), 0);
+        RunningProgram program;
+        ASSERT_TRUE(RunningProgram::WaitUntil(opened)) << "the start waits on the FIFO";
+        EXPECT_TRUE(RunningProgram::WaitUntil([&c] { return traceLog().contains(QString::fromUtf8(c.line)); }, 5000))
+            << traceLog().toStdString();
+        EXPECT_TRUE(program.Quit());
+    }
+}
+
+// A session killed in the middle of a run left an older movie aside: the next
+// start puts it back and its trace log, begun anew, says so.
+TEST(OutputRecovery, WhatIsPutRightAtTheStartIsInTheNewTraceLog) {
+    TestSupport::TempHome home;
+    const QString out = home.path(QStringLiteral("films/")) + QStringLiteral("mon film.mov");
+    const QString aside = home.path(QStringLiteral("films/")) + QStringLiteral(".mon film.mov.ancien-1");
+    TestSupport::writeFile(aside, "la version d'hier");
+    TestSupport::writeFile(out, "moitié de la nouvelle");
+    const auto identity = [](const QString &path) {
+        const auto id = Module1::OutputJournal::FileIdentity::Of(path);
+        return QStringLiteral("%1:%2:%3:%4:%5").arg(id->device).arg(id->inode).arg(id->size).arg(id->modified).arg(id->born);
+    };
+    // The journal of a program that is gone: its lock file is held by nobody.
+    const QString journals = Framework::SpecialFolder::Preferences() + QStringLiteral("/sorties en cours/");
+    const QJsonObject entry{{QStringLiteral("sortie"), out},
+                            {QStringLiteral("ancienne"), aside},
+                            {QStringLiteral("sortie_id"), identity(out)},
+                            {QStringLiteral("ancienne_id"), identity(aside)}};
+    TestSupport::writeFile(journals + QStringLiteral("parti.json"), QJsonDocument(QJsonArray{entry}).toJson());
+    TestSupport::writeFile(journals + QStringLiteral("parti.verrou"), QByteArray());
+
+    RunningProgram program;
+    // Looked for in the log that the window's opening begins, not in the one it deletes.
+    ASSERT_TRUE(RunningProgram::WaitUntil(opened));
+    const QString line = QStringLiteral("Sorties d'une session interrompue :: remis en place : ") + out;
+    EXPECT_TRUE(RunningProgram::WaitUntil([&line] { return traceLog().contains(line); }, 5000)) << traceLog().toStdString();
+    EXPECT_EQ(TestSupport::readFile(out), QByteArray("la version d'hier"));
+    EXPECT_TRUE(program.Quit());
+}
+
+// Every running copy works in a folder of its own inside the Temporary
+// folder (its "movietemp.mov" there), removed when it ends; the folder of a
+// copy killed with -9 is removed by the next start.
+TEST(WorkFolders, EachRunningCopyHasItsOwnAndNoneOutlivesItsCopy) {
+    TestSupport::TempHome home;
+    const QDir temporary(Framework::SpecialFolder::Temporary());
+    const auto folders = [&temporary] {
+        return temporary.entryList({QStringLiteral("travail-*")}, QDir::Dirs | QDir::Hidden);
+    };
+    RunningProgram one;
+    ASSERT_TRUE(RunningProgram::WaitUntil([&] { return folders().size() == 1; }));
+    const QString first = folders().first();
+    RunningProgram two;
+    ASSERT_TRUE(RunningProgram::WaitUntil([&] { return folders().size() == 2; }));
+    // What a recompression leaves while it runs.
+    for (const QString &folder : folders())
+        TestSupport::writeFile(temporary.filePath(folder + QStringLiteral("/movietemp.mov")), QByteArray(1 << 20, 'x'));
+
+    one.Kill();
+    ASSERT_TRUE(two.Quit());
+    EXPECT_EQ(folders(), QStringList{first});
+
+    QFile::remove(Module1::TracePath());
+    RunningProgram three;
+    const QString removed = QStringLiteral("Session interrompue :: dossier de travail d'une session terminée supprimé : ") +
+                            temporary.filePath(first) + QStringLiteral(" (1,0 Mo)");
+    ASSERT_TRUE(RunningProgram::WaitUntil(opened));
+    EXPECT_TRUE(RunningProgram::WaitUntil([&removed] { return traceLog().contains(removed); }, 5000))
+        << traceLog().toStdString();
+    EXPECT_EQ(folders().size(), 1);
+    EXPECT_FALSE(folders().contains(first));
+    ASSERT_TRUE(three.Quit());
+    EXPECT_TRUE(folders().isEmpty());
 }
 
 // Qt's own file chooser speaks French, as the rest of the program.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 using TestSupport::TempHomeTest;
@@ -186,6 +187,53 @@ TEST_F(SetupTest, ClearEmptiesOrTrashesThePreviewFolder) {
         w.BevelButton3->click();
         EXPECT_TRUE(script.messages.isEmpty());
     }
+}
+
+// With no data folder yet, Clear makes the trash where the desktop looks for
+// it (~/.local/share/Trash) and puts the folder there, with no "files" nor
+// "info" made anywhere else. When no trash can be made, the user is asked
+// before anything is deleted for good.
+TEST_F(SetupTest, ClearMakesTheTrashWhereTheDesktopLooksOrAsksFirst) {
+    TestSupport::ScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+    // Qt's own way out makes its folders in the working folder.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(home().home());
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const auto strayFolders = [this] {
+        return QDir(home().home()).entryList({QStringLiteral("files"), QStringLiteral("info")}, QDir::AllEntries);
+    };
+    TestSupport::ScriptedDialogs script;
+    const QString folder = Module1::Get_PreviewFolder();
+    const QString local = home().home() + QStringLiteral("/.local");
+    QDir(local).removeRecursively();
+
+    TestSupport::writeFile(folder + QStringLiteral("/ABC/thumb001.jpeg"), "x");
+    {
+        ::Setup w;
+        w.BevelButton3->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(local + QStringLiteral("/share/Trash/files/Vantrelo/ABC/thumb001.jpeg")));
+    EXPECT_TRUE(QFileInfo::exists(local + QStringLiteral("/share/Trash/info/Vantrelo.trashinfo")));
+    EXPECT_TRUE(strayFolders().isEmpty()) << strayFolders().join(' ').toStdString();
+    EXPECT_TRUE(script.messages.isEmpty());
+
+    // The data folder's name taken by a file: there is no trash to be had.
+    QDir(local).removeRecursively();
+    TestSupport::writeFile(local, "pas un dossier");
+    TestSupport::writeFile(folder + QStringLiteral("/ABC/thumb001.jpeg"), "x");
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        script.answers << answer;
+        ::Setup w;
+        w.BevelButton3->click();
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/ABC/thumb001.jpeg")), answer == QMessageBox::No);
+        EXPECT_EQ(QFileInfo::exists(folder), answer == QMessageBox::No);
+    }
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[0], QStringLiteral("La corbeille n'est pas disponible. Supprimer définitivement le dossier "
+                                                 "de prévisualisation « ") +
+                                      folder + QStringLiteral(" » ?"));
+    EXPECT_TRUE(strayFolders().isEmpty()) << strayFolders().join(' ').toStdString();
 }
 
 TEST_F(SetupTest, OkWhenThePreferencesCannotBeWrittenSaysSoAndKeepsTheWindow) {

@@ -15,6 +15,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "support/dialogs.h"
+#include "support/hostile.h"
 #include "support/temphome.h"
 
 #include <QClipboard>
@@ -160,6 +161,26 @@ TEST_F(PresetTestsTest, ReportRunsNothingWithoutASelectionAReportOrReadablePrese
     EXPECT_TRUE(runs().isEmpty()) << runs().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+// A disk that fills as the report starts: the report of an earlier test
+// stays as it was and the user is told; no preset runs.
+TEST_F(PresetTestsTest, AFullDiskKeepsTheEarlierReport) {
+    writeProfiles(profiles({preset("video", "Bon", kGood, "avi")}));
+    selectRow();
+    const QByteArray earlier = "Fichier source : \"hier.mov\"\n\nBon ... OK !\n\n";
+    TestSupport::writeFile(reportPath(), earlier);
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << reportPath();
+    {
+        TestSupport::FileSizeLimit full(16);
+        PresetReport(*w);
+    }
+    EXPECT_EQ(TestSupport::readFile(reportPath()), earlier);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Impossible de créer le rapport ") + reportPath()))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(runs().isEmpty());
 }
 
 TEST_F(PresetTestsTest, SimulationStopsAtTheFirstFailureAndResumesThere) {

@@ -113,7 +113,8 @@ TEST_F(BatchJobTest, AnOlderOutputSurvivesAFailedRunAndGoesWhenTheNewOneIsComple
     {
         OutputGuard guard(out);
         ASSERT_TRUE(guard.Ready());
-        EXPECT_FALSE(QFileInfo::exists(out));
+        // The older file is aside; an empty new one, made by the guard, waits for the writer.
+        EXPECT_TRUE(QFileInfo(out).isFile() && QFileInfo(out).size() == 0);
         writeFile(out, "partial");
         guard.Discard();
     }

@@ -195,7 +195,7 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
     const QStringList runs = ffmpegRuns();
     ASSERT_EQ(runs.size(), 2);
     // The statistics go to a name of their own in the private folder.
-    const QString passes = Framework::SpecialFolder::Temporary() + QStringLiteral("/passes-");
+    const QString passes = Framework::SpecialFolder::WorkFolder() + QStringLiteral("/passes-");
     EXPECT_TRUE(runs[0].startsWith(QStringLiteral("ffmpeg -pass 1 -passlogfile ") + passes)) << runs[0].toStdString();
     EXPECT_EQ(runs[1].mid(14), runs[0].mid(14)) << runs[1].toStdString();
     EXPECT_TRUE(runs[1].startsWith(QStringLiteral("ffmpeg -pass 2 -passlogfile ") + passes)) << runs[1].toStdString();
@@ -203,7 +203,7 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
     EXPECT_EQ(QDir(out + QStringLiteral("/deux passes")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.log-0.log")}));
     EXPECT_EQ(TestSupport::readFile(mine), QByteArray("à moi"));
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
     // The trace line holds no pass option.
     EXPECT_FALSE(readAll(TracePath()).contains(QStringLiteral("ffmpeg -pass")));
     // The clipboard holds the same command line as the trace.
@@ -266,7 +266,7 @@ TEST_F(EncodeTest, AvchdSourceIsPreMuxedFirstAndItsStreamRemovedAfterwards) {
     // The stream and the control file are gone.
     EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.meta"),
                                         QStringLiteral("clip.mp4.ts"), QStringLiteral("plain.mp4")}));
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -79,7 +79,7 @@ TEST_F(PreMuxTest, RewrapsTheSourceWithTheRowsChosenAudioStream) {
     EXPECT_TRUE(stream.endsWith(QStringLiteral(".ts")));
     EXPECT_EQ(QDir(home().path(QStringLiteral("out/new dir"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(stream).fileName()});
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     const TestSupport::ProbeInfo info = TestSupport::probe(stream);
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info.count(QStringLiteral("video")), 1);
@@ -108,5 +108,5 @@ TEST_F(PreMuxTest, AFailedRunLeavesNothingAndTouchesNoFileOfTheUsers) {
     EXPECT_EQ(TestSupport::readFile(destination + QStringLiteral(".meta")), QByteArray("a note"));
     EXPECT_EQ(QDir(home().path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("clip.mp4.meta"), QStringLiteral("clip.mp4.ts")}));
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder()).entryList({QStringLiteral("*premux*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }

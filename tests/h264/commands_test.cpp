@@ -366,7 +366,7 @@ TEST(H264Commands, PassStatisticsGoToAFreshNameInThePrivateFolder) {
     H264Settings s = H264Settings::Defaults();
     const H264RowJob a = MakeH264RowJob(s, row());
     const H264RowJob b = MakeH264RowJob(s, row());
-    EXPECT_TRUE(a.PassLogPrefix.startsWith(Framework::SpecialFolder::Temporary() + QLatin1Char('/'))) << a.PassLogPrefix.toStdString();
+    EXPECT_TRUE(a.PassLogPrefix.startsWith(Framework::SpecialFolder::WorkFolder() + QLatin1Char('/'))) << a.PassLogPrefix.toStdString();
     EXPECT_NE(a.PassLogPrefix, b.PassLogPrefix);
     EXPECT_FALSE(a.PassLogPrefix.contains(QStringLiteral("clip")));
 }

@@ -170,7 +170,7 @@ TEST_F(H264RunTest, MultiPassModesHitTheBitrateAndLeaveNoPassLog) {
     // The outputs and the user's files: every pass log is gone.
     EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("2 passes.log-0.log"), QStringLiteral("2 passes.mp4"),
                                         QStringLiteral("3 passes.log-0.log"), QStringLiteral("3 passes.mp4")}));
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder()).entryList({QStringLiteral("passes-*")}, QDir::Files).isEmpty());
 }
 
 // A camcorder's AVCHD file (1080i H.264 with AC-3 in an M2TS stream) is

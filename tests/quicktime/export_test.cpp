@@ -74,7 +74,7 @@ protected:
         ASSERT_GE(row, 0) << value.toString().toStdString();
         box->setCurrentIndex(row);
     }
-    QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
+    QString intermediate() const { return Framework::SpecialFolder::WorkFolder() + QStringLiteral("/movietemp.mov"); }
 };
 
 } // namespace

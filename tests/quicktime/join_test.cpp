@@ -75,7 +75,7 @@ protected:
             }
         return red;
     }
-    QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
+    QString intermediate() const { return Framework::SpecialFolder::WorkFolder() + QStringLiteral("/movietemp.mov"); }
 
     // One decoded frame of the movie at a time, as RGB.
     static QImage frameAt(const QString &path, double seconds) {
@@ -457,8 +457,8 @@ TEST_F(JoinTest, AnAvchdSourceIsPremuxedInsideTheJoin) {
     const QImage last = frameAt(movie(), 1.2);
     ASSERT_FALSE(last.isNull());
     EXPECT_FALSE(blackColumns(last, 100, 220));
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).isEmpty())
-        << QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE((QDir(Framework::SpecialFolder::WorkFolder()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral(".verrou")}))
+        << QDir(Framework::SpecialFolder::WorkFolder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
 
 // The title at the edges of its sliders and with texts that come out empty:

@@ -56,7 +56,7 @@ protected:
         ASSERT_GE(row, 0) << type;
         w->PopupMenu3->setCurrentIndex(row);
     }
-    QString intermediate() const { return Framework::SpecialFolder::Temporary() + QStringLiteral("/movietemp.mov"); }
+    QString intermediate() const { return Framework::SpecialFolder::WorkFolder() + QStringLiteral("/movietemp.mov"); }
 };
 
 } // namespace
@@ -162,8 +162,8 @@ TEST_F(RecompressionTest, AvchdWithBothBoxesRunsTsMuxeRThenFfmpeg) {
     EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("mpeg4"));
     EXPECT_EQ(info.first(QStringLiteral("video"))->width, 640);
     EXPECT_EQ(info.count(QStringLiteral("audio")), 1);
-    EXPECT_TRUE(QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).isEmpty())
-        << QDir(Framework::SpecialFolder::Temporary()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE((QDir(Framework::SpecialFolder::WorkFolder()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral(".verrou")}))
+        << QDir(Framework::SpecialFolder::WorkFolder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
 
 // Non-square pixels come out square by their height, on both roads; a chosen
