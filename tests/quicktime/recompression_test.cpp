@@ -359,9 +359,14 @@ TEST_F(RecompressionTest, AQuitMidRowPutsTheOlderMovieBack) {
         poll->deleteLater();
     });
     poll->start(300);
+    QElapsedTimer clock;
+    clock.start();
 
     w->BevelButton10_Action();
 
+    // The quit is heard at once, not after the row (a logout would kill the
+    // program before then, leaving the half-made movie in place).
+    EXPECT_LT(clock.elapsed(), 30000);
     const bool quitting = Framework::QuitRequested();
     // This program goes on: forget the request and let event loops run again.
     Framework::ForgetQuitRequest();
