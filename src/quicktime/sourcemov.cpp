@@ -107,7 +107,7 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
 
     const QString command = SourceMovCommand(get_cmd_soft(QStringLiteral("ffmpeg")), input, intermediate, frame,
                                              AudioEncoderOf(s.audioCodec), s.deinterlace, RowSoundMaps(input, row.Info),
-                                             !silent);
+                                             !silent && row.Info.AudioLastIndex >= 0);
     trace(QStringLiteral("Joindre :: ") + command);
     const RunOutcome run = Wffmpeg::Run(sans_chemin(row.SourcePath), command, parent);
     const QString failure = RunFailure(run, intermediate);

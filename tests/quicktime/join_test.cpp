@@ -130,7 +130,13 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     addRow(source(QStringLiteral("large.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/a.mp4"));
     addRow(source(QStringLiteral("vga.mov"), TestSupport::makeClip(vga)), out + QStringLiteral("/b.mp4"));
     // Without sound, it goes through the intermediate, under a hostile name.
-    addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    const int portrait =
+        addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    // As the import records a file without sound: no track to choose, none
+    // dropped by the user.
+    Module1::Infofile soundless = rows->Info(portrait);
+    soundless.AudioStream = 0;
+    rows->SetInfo(portrait, soundless);
     addRow(source(QStringLiteral("pas coché.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/d.mp4"), false);
     size(320, 180);
     codec("avc1");
@@ -376,7 +382,8 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
 // the older movie of that name is back as it was, with nothing else left.
 TEST_F(JoinTest, AFullDiskFailsInFrenchAndKeepsTheOlderMovie) {
     TestSupport::ScriptedDialogs dialogs;
-    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    // The whole name: the replacement is agreed to in the file dialog.
+    dialogs.saveFiles << movie();
     QDir().mkpath(out);
     const QString c = TestSupport::makeClip(clip(QStringLiteral("jfull"), 320, 180, QStringLiteral("25"), 2.0));
     addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/a.mp4"));
