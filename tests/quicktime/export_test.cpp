@@ -477,14 +477,7 @@ TEST_F(ExportTest, TheRowsChosenSoundTrackIsExported) {
         ASSERT_EQ(rows->AudioStreams(0).size(), 2);
         const QString name = QStringLiteral("piste%1").arg(++n);
         rows->SetDestinationPath(0, Framework::ShellPath(out + QLatin1Char('/') + name + QStringLiteral(".mkv")));
-        w->ListBox1->SetListIndex(0);
-        for (const QString &tag : c.picks) {
-            QMenu menu;
-            w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
-            QAction *pick = TestSupport::findTag(&menu, tag);
-            ASSERT_TRUE(pick) << tag.toStdString();
-            w->ListBox1_ContextualMenuAction(pick);
-        }
+        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
         w->CheckBox6->setChecked(c.intermediate);
         TestSupport::ScriptedDialogs dialogs;
 

@@ -15,6 +15,7 @@
 #include "support/hostile.h"
 #include "support/importedrows.h"
 #include "support/menus.h"
+#include "support/quit.h"
 #include "soundandpicture.h"
 
 #include <QApplication>
@@ -555,32 +556,26 @@ TEST_F(JoinTest, AQuitMidJoinPutsTheOlderMovieBack) {
     dialogs.saveFiles << movie();
     QDir().mkpath(out);
     const QString slow = TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360, QStringLiteral("25"), 3));
-    addRow(source(QStringLiteral("un.mov"), slow), out + QStringLiteral("/a.mp4"));
+    // A short first source: the quit comes during the second.
+    addRow(source(QStringLiteral("un.mov"), TestSupport::makeClip(clip(QStringLiteral("jshort"), 640, 360,
+                                                                        QStringLiteral("25"), 0.4))),
+           out + QStringLiteral("/a.mp4"));
     addRow(source(QStringLiteral("deux.mov"), slow), out + QStringLiteral("/b.mp4"));
     size(640, 360);
     codec("cvid"); // slow enough to be cut short
     const QByteArray older("un film d'avant");
     TestSupport::writeFile(movie(), older);
-    Startup::_QuitOnSignals();
     bool sent = false;
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &sent] {
-        Wprogres *p = Wprogres::current();
-        if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("deux"))
-            return;
-        ::kill(::getpid(), SIGTERM);
-        sent = true;
-        poll->deleteLater();
-    });
-    poll->start(100);
+    TestSupport::TermWhen(
+        [] {
+            const Wprogres *p = Wprogres::current();
+            return p && p->isVisible() && p->windowTitle() == QStringLiteral("deux");
+        },
+        &sent);
 
     w->BevelButton11_Action();
 
-    const bool quitting = Framework::QuitRequested();
-    // This program goes on: forget the request and let event loops run again.
-    Framework::ForgetQuitRequest();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    const bool quitting = TestSupport::TakeQuitRequest();
 
     EXPECT_TRUE(sent);
     EXPECT_TRUE(quitting);
@@ -672,14 +667,7 @@ TEST_F(JoinTest, TheRowsChosenSoundTrackIsJoined) {
                                                 QStringLiteral("deux pistes.mov"));
         ASSERT_EQ(row, 0);
         ASSERT_EQ(rows->AudioStreams(0).size(), 2);
-        w->ListBox1->SetListIndex(0);
-        for (const QString &tag : c.picks) {
-            QMenu menu;
-            w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
-            QAction *pick = TestSupport::findTag(&menu, tag);
-            ASSERT_TRUE(pick) << tag.toStdString();
-            w->ListBox1_ContextualMenuAction(pick);
-        }
+        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
         w->CheckBox4->setChecked(c.intermediate);
         TestSupport::ScriptedDialogs dialogs;
         const QString made = out + QStringLiteral("/piste%1.mov").arg(++n);

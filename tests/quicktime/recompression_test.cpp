@@ -15,6 +15,7 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/quit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -347,18 +348,13 @@ TEST_F(RecompressionTest, AQuitMidRowPutsTheOlderMovieBack) {
     codec("cvid"); // slow enough to be cut short
     const QByteArray older("un film d'avant");
     TestSupport::writeFile(out + QStringLiteral("/lent.mov"), older);
-    Startup::_QuitOnSignals();
     bool sent = false;
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &sent] {
-        Wprogres *p = Wprogres::current();
-        if (!p || !p->isVisible())
-            return;
-        ::kill(::getpid(), SIGTERM);
-        sent = true;
-        poll->deleteLater();
-    });
-    poll->start(300);
+    TestSupport::TermWhen(
+        [] {
+            const Wprogres *p = Wprogres::current();
+            return p && p->isVisible();
+        },
+        &sent, 300);
     QElapsedTimer clock;
     clock.start();
 
@@ -367,11 +363,7 @@ TEST_F(RecompressionTest, AQuitMidRowPutsTheOlderMovieBack) {
     // The quit is heard at once, not after the row (a logout would kill the
     // program before then, leaving the half-made movie in place).
     EXPECT_LT(clock.elapsed(), 30000);
-    const bool quitting = Framework::QuitRequested();
-    // This program goes on: forget the request and let event loops run again.
-    Framework::ForgetQuitRequest();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    const bool quitting = TestSupport::TakeQuitRequest();
 
     EXPECT_TRUE(sent);
     EXPECT_TRUE(quitting);
