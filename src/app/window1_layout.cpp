@@ -174,7 +174,9 @@ std::vector<Control> makeTable() {
 
         // Titles of the join page.
         {M(CustomButton1), .kind = K::CustomButton, .page = 4, .geometry = {728, 613, 28, 41}, .helpTag = "Couleur du titrage"},
-        {M(Title_PosVl), .kind = K::Slider, .page = 4, .geometry = {616, 638, 100, 16}, .value = 0, .minimum = 0, .maximum = 100},
+        // Low in the picture and wholly inside it at the first start (0 is
+        // above the top edge); a stored position replaces it.
+        {M(Title_PosVl), .kind = K::Slider, .page = 4, .geometry = {616, 638, 100, 16}, .value = 75, .minimum = 0, .maximum = 100},
         {M(Title_PosHz), .kind = K::Slider, .page = 4, .geometry = {616, 613, 100, 16}, .value = 0, .minimum = 0, .maximum = 100},
         {M(StaticText35), .kind = K::Label, .page = 4, .geometry = {558, 609, 46, 20}, .text = "Horiz."},
         {M(StaticText36), .kind = K::Label, .page = 4, .geometry = {558, 634, 46, 20}, .text = "Vert."},

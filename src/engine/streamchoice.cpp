@@ -1,5 +1,6 @@
 #include "engine/streamchoice.h"
 
+#include "medialist/infofile.h"
 #include "qtkit/mediafile.h"
 
 extern "C" {
@@ -30,13 +31,18 @@ QString byIndex(int index) {
     return QStringLiteral("0:") + QString::number(index);
 }
 
-} // namespace
+// The stream found: its number, and whether ffmpeg finds it by the ID
+// mediainfo gave. Number -1: the file cannot be read or has no stream of
+// that kind.
+struct Found {
+    int index = -1;
+    bool byId = false;
+};
 
-QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex) {
-    const QString byId = QStringLiteral("0:#") + QString::number(mediainfoID);
+Found findStream(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex) {
     auto demuxer = QtKit::detail::Demuxer::open(QtKit::detail::MediaFile::open(path));
     if (!demuxer)
-        return byId;
+        return {};
     const AVFormatContext *format = demuxer->context();
     const QString container = QString::fromLatin1(format->iformat->name);
 
@@ -49,7 +55,7 @@ QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, i
         ofKind.append({st->index, st->id});
     }
     if (ofKind.isEmpty())
-        return byId;
+        return {};
 
     auto withId = [&ofKind](int id) {
         int found = -1;
@@ -64,8 +70,8 @@ QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, i
     };
 
     if (container.startsWith(QLatin1String("mov")) || container == QLatin1String("mpegts")) {
-        if (withId(mediainfoID) >= 0)
-            return byId;
+        if (const int found = withId(mediainfoID); found >= 0)
+            return {found, true};
     } else if (container == QLatin1String("matroska,webm")) {
         // Track numbers count from 1 in file order.
         kindAtId = mediainfoID - 1;
@@ -77,18 +83,41 @@ QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, i
         // the row's choice.
         const int found = withId(0x100 + mediainfoID);
         if (found >= 0)
-            return byIndex(found);
+            return {found, false};
     } else {
         const int found = withId(mediainfoID);
         if (found >= 0)
-            return byIndex(found);
+            return {found, false};
     }
     for (const Stream &s : ofKind)
         if (s.index == kindAtId)
-            return byIndex(s.index);
+            return {s.index, false};
 
     const int choice = chosenIndex >= 0 && chosenIndex < ofKind.size() ? chosenIndex : 0;
-    return byIndex(ofKind.at(choice).index);
+    return {ofKind.at(choice).index, false};
+}
+
+} // namespace
+
+QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex) {
+    const Found found = findStream(path, kind, mediainfoID, chosenIndex);
+    if (found.index < 0 || found.byId)
+        return QStringLiteral("0:#") + QString::number(mediainfoID);
+    return byIndex(found.index);
+}
+
+int StreamNumber(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex) {
+    return findStream(path, kind, mediainfoID, chosenIndex).index;
+}
+
+QString RowSoundMaps(const QString &path, const Infofile &info) {
+    QString maps;
+    if (info.AudioLastIndex > 0)
+        maps = QStringLiteral(" -map ") + StreamSpecifier(path, StreamKind::Video, info.VideoStreamID, info.VideoStream) +
+               QStringLiteral(" -map ") + StreamSpecifier(path, StreamKind::Audio, info.AudioStreamID, info.AudioStream);
+    if (info.AudioStream == -1)
+        maps += QStringLiteral(" -an");
+    return maps;
 }
 
 } // namespace Module1

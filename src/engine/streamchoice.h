@@ -10,6 +10,10 @@
 #include <QString>
 
 namespace Module1 {
+struct Infofile;
+}
+
+namespace Module1 {
 
 enum class StreamKind { Video, Audio, Subtitle };
 
@@ -18,5 +22,16 @@ enum class StreamKind { Video, Audio, Subtitle };
 // (the row's choice among the streams of that kind, from 0) decides where the
 // ID names no single stream. A file that cannot be read keeps "0:#ID".
 QString StreamSpecifier(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex);
+
+// The number libavformat gives the stream StreamSpecifier names, for a
+// reader of our own; -1 when the file cannot be read or has no stream of
+// that kind.
+int StreamNumber(const QString &path, StreamKind kind, int mediainfoID, int chosenIndex);
+
+// What makes ffmpeg read the sound a row chose from path, to stand after its
+// input: " -map <picture> -map <sound>" for a source of several sound
+// streams, " -an" added when the row chose none; "" when ffmpeg's own choice
+// is the row's.
+QString RowSoundMaps(const QString &path, const Infofile &info);
 
 } // namespace Module1

@@ -1,5 +1,6 @@
 #include "framework/quitsignals.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -33,12 +34,20 @@ void ForgetQuitRequest() {
 }
 
 void QuitOnSignals(QObject *context, std::function<void()> quit) {
-    if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
+    // Non-blocking: a wake-up with nothing to read must not hang the event
+    // loop, nor a full pipe the signal handler.
+    if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
         return;
+    // A second call replaces the first: two notifiers on one socket would
+    // both wake for one signal's byte.
+    static QPointer<QSocketNotifier> s_notifier;
+    delete s_notifier.data();
     auto *notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, context);
+    s_notifier = notifier;
     QObject::connect(notifier, &QSocketNotifier::activated, context, [quit = std::move(quit)] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::read(g_pipe[1], &byte, 1);
+        char bytes[16];
+        if (::read(g_pipe[1], bytes, sizeof bytes) <= 0)
+            return;
         quit();
     });
     struct sigaction action {};

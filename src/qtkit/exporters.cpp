@@ -312,7 +312,7 @@ QString ExportMovie::outputArguments(const ExportSource &source) const {
     const bool silence = !silenceInput(source).isEmpty();
     a += QStringLiteral(" -map 0:v:0");
     if (source.hasSound)
-        a += QStringLiteral(" -map 0:a:0");
+        a += QStringLiteral(" -map ") + (source.soundMap.isEmpty() ? QStringLiteral("0:a:0") : source.soundMap);
     else if (silence)
         a += QStringLiteral(" -map 1:a:0 -shortest");
 

@@ -57,6 +57,7 @@ struct ExportSource {
     QSize size;               // stored picture size
     double pixelAspect = 1;   // width of a pixel over its height (0: unknown, square)
     bool hasSound = false;
+    QString soundMap;         // ffmpeg's "-map" of the sound to take; "" the first
 };
 
 class ExportMovie {

@@ -62,9 +62,42 @@ bool SoundDecoder::prepareResampler(const AVFrame *frame) {
     return true;
 }
 
+void SoundDecoder::placeByTimestamps(std::function<void(qint64 bytes)> silence) {
+    m_silence = std::move(silence);
+}
+
+// Where the frame's first sample is due against where it would land, in
+// sample frames of the output: a gap wider than the tolerance is filled with
+// silence, an overlap as wide is cut. The stamps of real files wander by a
+// few milliseconds (rounded container times); those are let be.
+void SoundDecoder::place(const AVFrame *frame) {
+    const int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        return; // nothing to go by: it follows what came before
+    const qint64 due = std::llround((ts * av_q2d(m_timeBase) - m_start) * m_rate);
+    // What the resampler holds comes out before this frame.
+    const qint64 lands = m_written + swr_get_delay(m_swr.get(), m_rate) - m_drop;
+    const qint64 gap = due - lands;
+    const qint64 tolerance = m_started ? std::llround(kTolerance * m_rate) : 0;
+    if (gap > tolerance) {
+        // A cut still to come is made shorter first.
+        const qint64 uncut = std::min(m_drop, gap);
+        m_drop -= uncut;
+        if (gap > uncut) {
+            m_silence((gap - uncut) * m_frameBytes);
+            m_written += gap - uncut;
+        }
+    } else if (gap < -tolerance) {
+        m_drop += -gap;
+    }
+    m_started = true;
+}
+
 void SoundDecoder::take(const AVFrame *frame) {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || !prepareResampler(frame))
         return;
+    if (m_silence)
+        place(frame);
     const int capacity = swr_get_out_samples(m_swr.get(), frame->nb_samples);
     if (capacity <= 0)
         return;
@@ -74,6 +107,14 @@ void SoundDecoder::take(const AVFrame *frame) {
                               frame->nb_samples);
     if (n <= 0)
         return;
+    if (m_silence) {
+        const int skip = int(std::min<qint64>(m_drop, n));
+        m_drop -= skip;
+        m_written += n - skip;
+        if (skip < n)
+            m_sink(reinterpret_cast<const char *>(out) + size_t(skip) * m_frameBytes, qint64(n - skip) * m_frameBytes);
+        return;
+    }
     int skip = 0;
     if (!m_started) {
         const int64_t ts = frame->best_effort_timestamp;

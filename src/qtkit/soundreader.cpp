@@ -3,26 +3,41 @@
 #include "qtkit/mediafile.h"
 #include "qtkit/sounddecoder.h"
 
-#include <cstring>
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace QtKit {
 
 using namespace detail;
+
+namespace {
+
+// Decoded sound not read yet: samples, or a stretch of silence kept as a
+// count (a hole of an hour would otherwise be 700 MB of zeros).
+struct Piece {
+    std::vector<int16_t> samples;
+    qint64 silence = 0; // values, when there are no samples
+    qint64 read = 0;    // values already read
+    qint64 size() const { return samples.empty() ? silence : qint64(samples.size()); }
+};
+
+} // namespace
 
 struct SoundReader::Private {
     std::unique_ptr<Demuxer> demuxer;
     int stream = -1;
     SoundDecoder decoder;
     PacketPtr packet;
-    std::deque<int16_t> pcm; // decoded, not read yet
+    std::deque<Piece> pieces;
+    qint64 queued = 0; // values in pieces, not read yet
     bool ended = false;
 };
 
 SoundReader::SoundReader() : d(std::make_unique<Private>()) {}
 SoundReader::~SoundReader() = default;
 
-std::unique_ptr<SoundReader> SoundReader::open(const QString &path, double origin, QString *error) {
+std::unique_ptr<SoundReader> SoundReader::open(const QString &path, double origin, QString *error, int chosen) {
     quietLibav();
     const auto failed = [error](const QString &why) {
         if (error)
@@ -35,9 +50,14 @@ std::unique_ptr<SoundReader> SoundReader::open(const QString &path, double origi
     if (!demuxer)
         return failed(why.isEmpty() ? QStringLiteral("fichier illisible") : why);
     AVFormatContext *format = demuxer->context();
-    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream < 0)
-        return failed(QStringLiteral("aucun son"));
+    int stream = chosen;
+    if (stream < 0) {
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (stream < 0)
+            return failed(QStringLiteral("aucun son"));
+    } else if (stream >= int(format->nb_streams) || format->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+        return failed(QStringLiteral("la piste son choisie est introuvable"));
+    }
     for (unsigned i = 0; i < format->nb_streams; ++i)
         format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVStream *st = format->streams[stream];
@@ -51,17 +71,26 @@ std::unique_ptr<SoundReader> SoundReader::open(const QString &path, double origi
     p->packet = newPacket();
     const auto sink = [p](const char *data, qint64 size) {
         const auto *samples = reinterpret_cast<const int16_t *>(data);
-        p->pcm.insert(p->pcm.end(), samples, samples + size / qint64(sizeof(int16_t)));
+        Piece piece;
+        piece.samples.assign(samples, samples + size / qint64(sizeof(int16_t)));
+        p->queued += piece.size();
+        p->pieces.push_back(std::move(piece));
     };
     if (!p->packet || !p->decoder.open(st, kRate, kChannels, false, start, sink))
         return failed(QStringLiteral("son non décodable"));
+    p->decoder.placeByTimestamps([p](qint64 size) {
+        Piece piece;
+        piece.silence = size / qint64(sizeof(int16_t));
+        p->queued += piece.size();
+        p->pieces.push_back(std::move(piece));
+    });
     p->demuxer = std::move(demuxer);
     return reader;
 }
 
 int SoundReader::read(int16_t *out, int frames) {
-    const size_t wanted = size_t(std::max(frames, 0)) * kChannels;
-    while (d->pcm.size() < wanted && !d->ended) {
+    const qint64 wanted = qint64(std::max(frames, 0)) * kChannels;
+    while (d->queued < wanted && !d->ended) {
         const int r = av_read_frame(d->demuxer->context(), d->packet.get());
         if (r < 0) {
             // The end, or the rest is damaged: what the decoder holds comes out.
@@ -73,9 +102,20 @@ int SoundReader::read(int16_t *out, int frames) {
             d->decoder.decode(d->packet.get());
         av_packet_unref(d->packet.get());
     }
-    const size_t n = std::min(wanted, d->pcm.size() - d->pcm.size() % kChannels);
-    std::copy_n(d->pcm.begin(), n, out);
-    d->pcm.erase(d->pcm.begin(), d->pcm.begin() + qsizetype(n));
+    const qint64 n = std::min(wanted, d->queued - d->queued % kChannels);
+    for (qint64 done = 0; done < n;) {
+        Piece &piece = d->pieces.front();
+        const qint64 take = std::min(n - done, piece.size() - piece.read);
+        if (piece.samples.empty())
+            std::fill_n(out + done, take, int16_t(0));
+        else
+            std::copy_n(piece.samples.data() + piece.read, take, out + done);
+        piece.read += take;
+        done += take;
+        if (piece.read == piece.size())
+            d->pieces.pop_front();
+    }
+    d->queued -= n;
     return int(n / kChannels);
 }
 

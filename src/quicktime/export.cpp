@@ -11,6 +11,7 @@
 #include "engine/batchprogress.h"
 #include "engine/outputfile.h"
 #include "engine/premux.h"
+#include "engine/streamchoice.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/text.h"
@@ -49,7 +50,7 @@ ExportSettings ReadExportSettings(const Window1 &w) {
 }
 
 QString ExportIntermediateCommand(const QuicktimeSettings &s, const QString &ffmpeg, const QString &input,
-                                  const QString &intermediate, QSize sourceSize) {
+                                  const QString &intermediate, QSize sourceSize, const QString &maps) {
     const QString audio = AudioEncoderOf(s.audioCodec);
     QString pieces;
     if (s.premuxPreference != 0) {
@@ -63,7 +64,7 @@ QString ExportIntermediateCommand(const QuicktimeSettings &s, const QString &ffm
         pieces = size + QStringLiteral(" -vcodec mjpeg") + (s.deinterlace ? QStringLiteral(" -deinterlace") : QString()) +
                  QStringLiteral(" -qscale 1 -acodec ") + audio;
     }
-    return ffmpeg + QStringLiteral(" -y -i ") + Quote(input) + pieces + QLatin1Char(' ') + Quote(intermediate);
+    return ffmpeg + QStringLiteral(" -y -i ") + Quote(input) + maps + pieces + QLatin1Char(' ') + Quote(intermediate);
 }
 
 namespace {
@@ -82,11 +83,15 @@ struct WorkFiles {
     }
 };
 
-QtKit::ExportSource factsOf(const QtKit::Movie &movie) {
+// What the export reads of the movie at path: the sound the row chose, when
+// the movie is the source itself (an intermediate holds that one only).
+QtKit::ExportSource factsOf(const QtKit::Movie &movie, const QString &path, const Infofile &info, bool isSource) {
     QtKit::ExportSource f;
     f.size = movie.size();
     f.pixelAspect = movie.ratio() > 0 ? movie.displayRatio() / movie.ratio() : 0;
-    f.hasSound = movie.hasAudio();
+    f.hasSound = movie.hasAudio() && info.AudioStream != -1;
+    if (f.hasSound && isSource && info.AudioLastIndex > 0)
+        f.soundMap = StreamSpecifier(path, StreamKind::Audio, info.AudioStreamID, info.AudioStream);
     return f;
 }
 
@@ -130,8 +135,8 @@ void QTPlg_Vantrelo(BatchJob &job, RowJob &row, const ExportSettings &settings, 
                 return;
             input = work.premux->path;
         }
-        const QString command =
-            ExportIntermediateCommand(s, get_cmd_soft(QStringLiteral("ffmpeg")), input, work.intermediate, size);
+        const QString command = ExportIntermediateCommand(s, get_cmd_soft(QStringLiteral("ffmpeg")), input,
+                                                          work.intermediate, size, RowSoundMaps(input, row.info));
         trace(QStringLiteral("Quicktime direct :: ") + command);
         const RunOutcome run =
             Wffmpeg::Run(sans_chemin(Framework::ShellPath(destinationBase)) + QStringLiteral(".mov"), command, parent);
@@ -147,7 +152,7 @@ void QTPlg_Vantrelo(BatchJob &job, RowJob &row, const ExportSettings &settings, 
         readPath = work.intermediate;
     }
 
-    const QtKit::ExportSource facts = factsOf(*movie);
+    const QtKit::ExportSource facts = factsOf(*movie, readPath, row.info, readPath == source);
     movie.reset();
     const QString arguments = exporter.outputArguments(facts);
     if (arguments.isEmpty()) {

@@ -33,13 +33,14 @@ struct ExportSettings {
 ExportSettings ReadExportSettings(const Window1 &w);
 
 // The intermediate's command: ffmpeg's shell path, " -y -i ", the quoted
-// input, then with the preference "premux" at 0 the size option (" -s WxH",
+// input, the maps of the row's sound (RowSoundMaps), then with the
+// preference "premux" at 0 the size option (" -s WxH",
 // the source's when "Résolution" is "Source" and its size is known, else
 // none), " -vcodec mjpeg", " -deinterlace" when asked, " -qscale 1 -acodec "
 // and the audio encoder; with any other "premux" " -vcodec copy -acodec "
 // and the audio encoder; then a blank and the quoted intermediate.
 QString ExportIntermediateCommand(const QuicktimeSettings &s, const QString &ffmpeg, const QString &input,
-                                  const QString &intermediate, QSize sourceSize);
+                                  const QString &intermediate, QSize sourceSize, const QString &maps = QString());
 
 // Exports one row (GUI thread: ffmpeg runs in the modal run console). The
 // row ends done, failed or stopped; no partial file and no work file is left.

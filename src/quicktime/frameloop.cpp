@@ -56,6 +56,10 @@ void RunFrameLoop(const QString &title, const std::function<void(FrameProgress &
     draw.start();
     worker->start();
     loop.exec();
+    // The loop also ends when the program quits (every event loop is told to
+    // exit then): the work stops instead of running to its end unseen.
+    if (!worker->isFinished())
+        progress.RequestStop();
     worker->wait();
     delete worker;
     // The last picture shows, however short the loop was.

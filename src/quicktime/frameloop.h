@@ -12,8 +12,9 @@
 //
 // Meanwhile `Wprogres` shows with the title, and the GUI thread draws the
 // latest picture offered with `Progress_Picture` at most ten times a second;
-// Escape or the window's close box asks the loop to stop. RunFrameLoop
-// returns once the work has returned; the caller hides the window.
+// Escape or the window's close box asks the loop to stop, and so does the
+// program's quitting. RunFrameLoop returns once the work has returned; the
+// caller hides the window.
 
 #include <QImage>
 #include <QMutex>

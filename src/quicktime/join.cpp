@@ -6,8 +6,10 @@
 #include "core/enabling.h"
 #include "core/helpers.h"
 #include "core/placeholders.h"
+#include "core/trace.h"
 #include "engine/batchprogress.h"
 #include "engine/outputfile.h"
+#include "framework/quitsignals.h"
 #include "framework/quoting.h"
 #include "framework/seams.h"
 #include "framework/specialfolders.h"
@@ -74,9 +76,10 @@ JoinFileResult fileResult(JoinFileResult::Kind kind, const QString &reason = QSt
 
 } // namespace
 
-JoinFileResult addvideo2track(const QString &readPath, const QString &title, const JoinSettings &s,
+JoinFileResult addvideo2track(const SourceMov &source, const QString &title, const JoinSettings &s,
                               QtKit::MovieWriter &writer, FrameProgress *progress) {
     using Kind = JoinFileResult::Kind;
+    const QString &readPath = source.readPath;
     QString pictureWhy, soundWhy;
     std::unique_ptr<QtKit::FrameReader> reader = QtKit::FrameReader::open(readPath, &pictureWhy);
     const QSize frame = writer.squareSize();
@@ -87,8 +90,11 @@ JoinFileResult addvideo2track(const QString &readPath, const QString &title, con
             reader->setSize(scaled);
         reader->prefetch();
     }
-    std::unique_ptr<QtKit::SoundReader> sound =
-        QtKit::SoundReader::open(readPath, reader ? reader->firstTime() : -1.0, &soundWhy);
+    std::unique_ptr<QtKit::SoundReader> sound;
+    if (source.silent)
+        soundWhy = QStringLiteral("aucun son choisi");
+    else
+        sound = QtKit::SoundReader::open(readPath, reader ? reader->firstTime() : -1.0, &soundWhy, source.soundStream);
 
     const double sourceFrame =
         reader && reader->frameRate() > 0 ? 1.0 / reader->frameRate() : av_q2d(av_inv_q(writer.rate()));
@@ -144,6 +150,7 @@ JoinOutcome JoinRows(const JoinSettings &s, const QtKit::VideoCompression &compr
     // However the join ends, no intermediate stays behind.
     const auto removeIntermediate = qScopeGuard([] { QFile::remove(IntermediatePath()); });
 
+    const bool older = QFileInfo(output).exists() || QFileInfo(output).isSymLink();
     OutputGuard guard(output);
     if (!guard.Ready()) {
         outcome.reason = QStringLiteral("impossible de remplacer le fichier existant ") + output;
@@ -177,7 +184,7 @@ JoinOutcome JoinRows(const JoinSettings &s, const QtKit::VideoCompression &compr
         const QString title = s.titleTemplate.isEmpty() ? QString() : Make_Subtitle(row.SourcePath, s.titleTemplate);
         JoinFileResult result;
         RunFrameLoop(sans_chemin(sans_extension(row.SourcePath)), [&](FrameProgress &progress) {
-            result = addvideo2track(source.readPath, title, s, writer, &progress);
+            result = addvideo2track(source, title, s, writer, &progress);
         });
         if (source.intermediate)
             QFile::remove(source.readPath);
@@ -204,6 +211,16 @@ JoinOutcome JoinRows(const JoinSettings &s, const QtKit::VideoCompression &compr
         guard.Discard();
         return outcome;
     }
+    if (stopped && Framework::QuitRequested()) {
+        // Cut short by the program's end, not by the user: nobody chose to
+        // keep a shorter movie, so the one before it comes back.
+        writer.finish();
+        guard.Discard();
+        outcome.kind = JoinOutcome::Kind::Stopped;
+        outcome.quitting = true;
+        outcome.olderRestored = older;
+        return outcome;
+    }
     if (writer.frames() == 0) {
         writer.finish();
         guard.Discard();
@@ -223,6 +240,11 @@ JoinOutcome JoinRows(const JoinSettings &s, const QtKit::VideoCompression &compr
 
 QString JoinMessage(const JoinOutcome &outcome, const JoinSettings &s, const QString &output) {
     const QString name = QFileInfo(output).fileName();
+    if (outcome.quitting)
+        return QStringLiteral("Jonction arrêtée à la fermeture du programme : le film inachevé « %1 » est supprimé")
+                   .arg(name) +
+               (outcome.olderRestored ? QStringLiteral(" et le fichier qui portait ce nom est remis en place.")
+                                      : QStringLiteral("."));
     QString text;
     const bool made = outcome.kind != JoinOutcome::Kind::Failed && outcome.reason.isEmpty();
     switch (outcome.kind) {
@@ -263,6 +285,36 @@ QString JoinMessage(const JoinOutcome &outcome, const JoinSettings &s, const QSt
 
 namespace {
 bool s_joining = false;
+
+// The movie's path, ".mov" added when the name lacks it; empty when the
+// user cancels. The dialog asks before replacing the name as typed, not the
+// one completed here: a movie of the completed name is asked about here, and
+// "Non" shows the dialog again.
+QString JoinOutputPath(QWidget *parent) {
+    // In the videos folder, not wherever the program was started from.
+    QString proposed = Framework::SpecialFolder::MoviesOrHome() + QStringLiteral("/mon film");
+    for (;;) {
+        const QString chosen = Framework::GetSaveFile(QStringLiteral("Enregistrer le film"), proposed, parent,
+                                                      QStringLiteral("Film QuickTime (*.mov)"));
+        if (chosen.isEmpty())
+            return QString();
+        QString output = QFileInfo(chosen).absoluteFilePath();
+        if (QFileInfo(output).suffix().compare(QLatin1String("mov"), Qt::CaseInsensitive) == 0)
+            return output;
+        output += QStringLiteral(".mov");
+        const QFileInfo completed(output);
+        if (!completed.exists() && !completed.isSymLink())
+            return output;
+        const QMessageBox::StandardButton answer = Framework::Ask(
+            QStringLiteral("Le fichier « %1 » existe déjà dans « %2 ». Voulez-vous le remplacer ?")
+                .arg(completed.fileName(), completed.absolutePath()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, parent);
+        if (answer == QMessageBox::Yes)
+            return output;
+        proposed = output;
+    }
+}
+
 } // namespace
 
 void Window1::BevelButton11_Action() {
@@ -283,15 +335,9 @@ void Window1::BevelButton11_Action() {
         Framework::MsgBox(QStringLiteral("Cochez les fichiers à joindre dans la liste."), this);
         return;
     }
-    // In the videos folder, not wherever the program was started from.
-    QString output = Framework::GetSaveFile(QStringLiteral("Enregistrer le film"),
-                                            Framework::SpecialFolder::MoviesOrHome() + QStringLiteral("/mon film"),
-                                            this, QStringLiteral("Film QuickTime (*.mov)"));
+    const QString output = JoinOutputPath(this);
     if (output.isEmpty())
         return;
-    output = QFileInfo(output).absoluteFilePath();
-    if (QFileInfo(output).suffix().compare(QLatin1String("mov"), Qt::CaseInsensitive) != 0)
-        output += QStringLiteral(".mov");
     for (const FileListRow &row : rows)
         if (SameFile(Framework::FromShellPath(row.SourcePath), output)) {
             Framework::MsgBox(QStringLiteral("Le film ne peut pas remplacer le fichier source « %1 ». Choisissez un "
@@ -312,7 +358,12 @@ void Window1::BevelButton11_Action() {
         BatchProgress progress(*this, rows.size());
         outcome = JoinRows(settings, compression, rows, output, this, [&progress] { progress.Step(); });
     }
-    Framework::MsgBox(JoinMessage(outcome, settings, output), this);
+    const QString message = JoinMessage(outcome, settings, output);
+    // Nobody is left to answer a message while the program quits.
+    if (Framework::QuitRequested())
+        trace(message);
+    else
+        Framework::MsgBox(message, this);
 }
 
 void Window1::PopupMenu4_Change() {

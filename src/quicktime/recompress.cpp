@@ -82,9 +82,15 @@ FrameCopyResult CopyFrames(const FrameCopyJob &job, FrameProgress *progress) {
             const double due = reader->time() * perSecond;
             if (due < written - 0.5)
                 continue;
-            for (; !previous.isNull() && written + 0.5 < due; ++written)
+            // A gap of an hour in the stamps is 90,000 frames: the stop
+            // request is heard inside it too.
+            for (; !previous.isNull() && written + 0.5 < due && !stopped(); ++written) {
                 if (!writer.appendPicture(previous))
                     return failure(writer.errorString());
+                offer(previous, double(written + 1) / perSecond);
+            }
+            if (stopped())
+                break;
             if (!writer.appendPicture(picture))
                 return failure(writer.errorString());
             ++written;

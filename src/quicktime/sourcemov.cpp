@@ -6,6 +6,7 @@
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
 #include "engine/premux.h"
+#include "engine/streamchoice.h"
 #include "framework/quoting.h"
 #include "framework/text.h"
 #include "medialist/filelistrow.h"
@@ -22,11 +23,13 @@
 namespace Module1 {
 
 QString SourceMovCommand(const QString &ffmpeg, const QString &input, const QString &intermediate, QSize frame,
-                         const QString &audioEncoder, bool deinterlace) {
-    return ffmpeg + QStringLiteral(" -y -i ") + Quote(input) + QStringLiteral(" -vcodec mjpeg") +
+                         const QString &audioEncoder, bool deinterlace, const QString &maps, bool soundByTimestamps) {
+    return ffmpeg + QStringLiteral(" -y -i ") + Quote(input) + maps + QStringLiteral(" -vcodec mjpeg") +
            (deinterlace ? QStringLiteral(" -deinterlace") : QString()) + QStringLiteral(" -qscale 1 -s ") +
            QString::number(frame.width()) + QLatin1Char('x') + QString::number(frame.height()) +
-           QStringLiteral(" -acodec ") + audioEncoder + QLatin1Char(' ') + Quote(intermediate);
+           QStringLiteral(" -acodec ") + audioEncoder +
+           (soundByTimestamps ? QString::fromLatin1(kSoundByTimestamps) : QString()) + QLatin1Char(' ') +
+           Quote(intermediate);
 }
 
 bool SourceMovIsDirect(bool pictures, bool decodableSound, bool deinterlace) {
@@ -60,14 +63,21 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
     const QList<QtKit::Track> tracks = movie ? movie->tracks() : QList<QtKit::Track>();
     const bool pictures = std::any_of(tracks.begin(), tracks.end(),
                                       [](const QtKit::Track &t) { return t.type == QtKit::Track::Type::Video; });
-    const bool sound = bool(QtKit::SoundReader::open(source));
+    // The sound the row's Audio menu chose, or none when it chose none.
+    const bool silent = row.Info.AudioStream == -1;
+    const int soundStream = !silent && row.Info.AudioLastIndex > 0
+                                ? StreamNumber(source, StreamKind::Audio, row.Info.AudioStreamID, row.Info.AudioStream)
+                                : -1;
+    const bool sound = !silent && bool(QtKit::SoundReader::open(source, -1, nullptr, soundStream));
     // A file the movie layer does not open is read as it is only when it
     // holds sound and no picture at all.
-    const bool direct = movie ? SourceMovIsDirect(pictures, sound, s.deinterlace)
+    const bool direct = movie ? SourceMovIsDirect(pictures, sound || (silent && pictures), s.deinterlace)
                               : sound && !QtKit::FrameReader::open(source);
     if (direct) {
         SourceMov r;
         r.readPath = source;
+        r.soundStream = soundStream;
+        r.silent = silent;
         return r;
     }
 
@@ -97,7 +107,8 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
     }
 
     const QString command = SourceMovCommand(get_cmd_soft(QStringLiteral("ffmpeg")), input, intermediate, frame,
-                                             AudioEncoderOf(s.audioCodec), s.deinterlace);
+                                             AudioEncoderOf(s.audioCodec), s.deinterlace, RowSoundMaps(input, row.Info),
+                                             !silent && row.Info.AudioLastIndex >= 0);
     trace(QStringLiteral("Joindre :: ") + command);
     const RunOutcome run = Wffmpeg::Run(sans_chemin(row.SourcePath), command, parent);
     const QString failure = RunFailure(run, intermediate);
@@ -108,6 +119,7 @@ SourceMov make_sourcemov(const QuicktimeSettings &s, const FileListRow &row, QWi
     SourceMov r;
     r.readPath = intermediate;
     r.intermediate = true;
+    r.silent = silent;
     return r;
 }
 

@@ -21,6 +21,10 @@ namespace Module1 {
 struct SourceMov {
     QString readPath;     // plain path to read; empty when the source gives nothing
     bool intermediate = false; // readPath is "movietemp.mov"
+    // The sound the row chose: the stream number in readPath (-1: the best
+    // one, the only one an intermediate holds), or none at all.
+    int soundStream = -1;
+    bool silent = false;
     bool stopped = false; // the user stopped the pre-mux or ffmpeg
     QString reason;       // why there is nothing to read, in French
 
@@ -28,13 +32,24 @@ struct SourceMov {
 };
 
 // The intermediate's command line: ffmpeg's shell path, " -y -i ", the quoted
-// input, " -vcodec mjpeg", " -deinterlace" when asked, " -qscale 1 -s WxH",
-// " -acodec " and the encoder, then the quoted intermediate. Plain paths.
+// input, the maps of the row's sound (RowSoundMaps), " -vcodec mjpeg",
+// " -deinterlace" when asked, " -qscale 1 -s WxH", " -acodec " and the
+// encoder, kSoundByTimestamps when asked, then the quoted intermediate.
+// Plain paths.
 QString SourceMovCommand(const QString &ffmpeg, const QString &input, const QString &intermediate, QSize frame,
-                         const QString &audioEncoder, bool deinterlace);
+                         const QString &audioEncoder, bool deinterlace, const QString &maps = QString(),
+                         bool soundByTimestamps = false);
 
-// Whether the source is read as it is: pictures and decodable sound and no
-// deinterlacing asked, or decodable sound and no pictures at all.
+// Keeps the intermediate's sound where its timestamps put it: a movie's
+// sound track has no holes, and ffmpeg would close up a dropout, putting the
+// rest of the sound early. Holes wider than 20 ms (half a frame) become
+// silence, overlaps as wide are cut, and sound that starts late is preceded
+// by silence.
+inline constexpr char kSoundByTimestamps[] = " -af aresample=async=1:min_hard_comp=0.02:first_pts=0";
+
+// Whether the source is read as it is: pictures and decodable sound (or a
+// row that chose no sound) and no deinterlacing asked, or decodable sound
+// and no pictures at all.
 bool SourceMovIsDirect(bool pictures, bool decodableSound, bool deinterlace);
 
 // The source of one row, made ready (GUI thread: the pre-mux and ffmpeg run

@@ -272,9 +272,10 @@ TEST_F(SettingsTest, FirstStartWithoutAFile) {
     EXPECT_EQ(w->x264_Preset->currentText(), QStringLiteral("slow"));
     EXPECT_EQ(w->x264_Framerate->currentText(), QStringLiteral("44100"));
     // Sliders start where the window puts them: quality 100, title size 10,
-    // QP 23; the title's help tags stay empty until the user moves them.
+    // the title low in the picture, QP 23; the title's help tags stay empty
+    // until the user moves them.
     for (auto [slider, start] : {std::pair{w->Slider1, 100}, {w->Slider2, 100}, {w->Title_size, 10},
-                                 {w->Title_PosHz, 0}, {w->Title_PosVl, 0}, {w->x264_modeQP, 23}})
+                                 {w->Title_PosHz, 0}, {w->Title_PosVl, 75}, {w->x264_modeQP, 23}})
         EXPECT_EQ(slider->value(), start) << slider->objectName().toStdString();
     for (QSlider *slider : {w->Title_size, w->Title_PosHz, w->Title_PosVl})
         EXPECT_TRUE(slider->toolTip().isEmpty()) << slider->objectName().toStdString();

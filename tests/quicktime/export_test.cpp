@@ -17,12 +17,16 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/importedrows.h"
+#include "support/menus.h"
+#include "soundandpicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -465,6 +469,54 @@ TEST_F(ExportTest, EscapeStopsTheExportOfOneRow) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, long.mkv")))
         << dialogs.messages[0].toStdString();
+}
+
+// The row's Audio menu decides the sound exported: its second track
+// (880 Hz) on the direct road and through the intermediate; no track at all
+// gives a file without sound.
+TEST_F(ExportTest, TheRowsChosenSoundTrackIsExported) {
+    ClipSpec two = small(QStringLiteral("exdeuxpistes"));
+    two.audioStreams = 2;
+    const QString twoTracks = TestSupport::makeClip(two);
+    choose("mpg4");
+    w->QTPlg_isConfig = true;
+    struct Case {
+        QStringList picks; // the row's Audio menu, in order
+        bool intermediate;
+        double pitch;      // of the exported sound; -1: none
+    } cases[] = {
+        {{QStringLiteral("Astream#001")}, false, 880},
+        {{QStringLiteral("Astream#001")}, true, 880},
+        {{QStringLiteral("Astream#000")}, false, -1}, // the chosen track picked again: none
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picks.join(QLatin1Char(' ')).toStdString() + (c.intermediate ? " intermediate" : " direct"));
+        rows->DeleteAllRows();
+        const int row = TestSupport::importCopy(twoTracks, home().path(QStringLiteral("sources")),
+                                                QStringLiteral("deux pistes.mp4"));
+        ASSERT_EQ(row, 0);
+        ASSERT_EQ(rows->AudioStreams(0).size(), 2);
+        const QString name = QStringLiteral("piste%1").arg(++n);
+        rows->SetDestinationPath(0, Framework::ShellPath(out + QLatin1Char('/') + name + QStringLiteral(".mkv")));
+        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
+        w->CheckBox6->setChecked(c.intermediate);
+        TestSupport::ScriptedDialogs dialogs;
+
+        w->BevelButton13_Action();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const QString made = out + QLatin1Char('/') + name + QStringLiteral(".mp4");
+        const auto info = probe(made);
+        ASSERT_TRUE(info.ok);
+        if (c.pitch < 0) {
+            EXPECT_EQ(info.count(QStringLiteral("audio")), 0);
+            continue;
+        }
+        ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+        const QVector<int16_t> sound = SoundAndPicture::Sound(made);
+        EXPECT_NEAR(SoundAndPicture::Pitch(sound, 0.2, 0.8), c.pitch, 30);
+    }
 }
 
 // No exporter: the button does nothing; the 64-bit-only compressor setting

@@ -13,6 +13,10 @@
 #include "support/clips.h"
 #include "support/dialogs.h"
 #include "support/hostile.h"
+#include "support/importedrows.h"
+#include "support/menus.h"
+#include "support/quit.h"
+#include "soundandpicture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +38,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using TestSupport::ClipSpec;
 using TestSupport::probe;
@@ -125,7 +131,13 @@ TEST_F(JoinTest, SourcesOfEveryKindJoinedByTime) {
     addRow(source(QStringLiteral("large.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/a.mp4"));
     addRow(source(QStringLiteral("vga.mov"), TestSupport::makeClip(vga)), out + QStringLiteral("/b.mp4"));
     // Without sound, it goes through the intermediate, under a hostile name.
-    addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    const int portrait =
+        addRow(source(QStringLiteral("por\"$(touch pwned)`trait.mov"), TestSupport::makeClip(tall)), out + QStringLiteral("/c.mp4"));
+    // As the import records a file without sound: no track to choose, none
+    // dropped by the user.
+    Module1::Infofile soundless = rows->Info(portrait);
+    soundless.AudioStream = 0;
+    rows->SetInfo(portrait, soundless);
     addRow(source(QStringLiteral("pas coché.mov"), TestSupport::makeClip(wide)), out + QStringLiteral("/d.mp4"), false);
     size(320, 180);
     codec("avc1");
@@ -377,7 +389,8 @@ TEST_F(JoinTest, NothingIsMadeWhenRefusedOrCancelled) {
 // the older movie of that name is back as it was, with nothing else left.
 TEST_F(JoinTest, AFullDiskFailsInFrenchAndKeepsTheOlderMovie) {
     TestSupport::ScriptedDialogs dialogs;
-    dialogs.saveFiles << out + QStringLiteral("/mon film");
+    // The whole name: the replacement is agreed to in the file dialog.
+    dialogs.saveFiles << movie();
     QDir().mkpath(out);
     const QString c = TestSupport::makeClip(clip(QStringLiteral("jfull"), 320, 180, QStringLiteral("25"), 2.0));
     addRow(source(QStringLiteral("un.mov"), c), out + QStringLiteral("/a.mp4"));
@@ -502,6 +515,213 @@ TEST_F(JoinTest, TitlesAtTheSliderEdgesAndEmptyTexts) {
         EXPECT_EQ(redPixels(f, 0, 160) > 20, bool(c.left)) << what << " left " << redPixels(f, 0, 160);
         EXPECT_EQ(redPixels(f, 160, 320) > 20, bool(c.right)) << what << " right " << redPixels(f, 160, 320);
     }
+}
+
+// A movie of the completed name ("mon film" given, "mon film.mov" there) is
+// asked about before it is replaced: "Non" shows the dialog again and
+// leaves the movie as it was; "Oui" replaces it.
+TEST_F(JoinTest, AnExistingMovieOfTheCompletedNameIsAskedAbout) {
+    QDir().mkpath(out);
+    addRow(source(QStringLiteral("a.mov"), TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120,
+                                                                       QStringLiteral("25"), 0.6))),
+           out + QStringLiteral("/a.mp4"));
+    size(160, 120);
+    codec("mjpa");
+    const QByteArray older("un film d'avant");
+    TestSupport::writeFile(movie(), older);
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << out + QStringLiteral("/mon film");
+        dialogs.answers << QMessageBox::No;
+        w->BevelButton11_Action();
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(dialogs.messages[0], QStringLiteral("Le fichier « mon film.mov » existe déjà dans « ") + out +
+                                           QStringLiteral(" ». Voulez-vous le remplacer ?"));
+        // Shown again on the completed name, then cancelled.
+        EXPECT_EQ(dialogs.saveDefaults.size(), 2);
+        EXPECT_EQ(dialogs.saveDefaults.value(1), movie());
+        EXPECT_EQ(TestSupport::readFile(movie()), older);
+    }
+    {
+        TestSupport::ScriptedDialogs dialogs;
+        dialogs.saveFiles << out + QStringLiteral("/mon film");
+        dialogs.answers << QMessageBox::Yes;
+        w->BevelButton11_Action();
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_TRUE(dialogs.messages[1].contains(QStringLiteral("est prêt"))) << dialogs.messages[1].toStdString();
+        EXPECT_TRUE(probe(movie()).ok);
+        EXPECT_EQ(leftovers(), QStringList{QStringLiteral("mon film.mov")});
+    }
+}
+
+// A logout or `kill` in the middle of a join: the half-made movie goes, the
+// older movie of that name comes back, nobody is asked anything, and the
+// trace says what happened.
+TEST_F(JoinTest, AQuitMidJoinPutsTheOlderMovieBack) {
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << movie();
+    QDir().mkpath(out);
+    const QString slow = TestSupport::makeClip(clip(QStringLiteral("jlong"), 640, 360, QStringLiteral("25"), 3));
+    // A short first source: the quit comes during the second.
+    addRow(source(QStringLiteral("un.mov"), TestSupport::makeClip(clip(QStringLiteral("jshort"), 640, 360,
+                                                                        QStringLiteral("25"), 0.4))),
+           out + QStringLiteral("/a.mp4"));
+    addRow(source(QStringLiteral("deux.mov"), slow), out + QStringLiteral("/b.mp4"));
+    size(640, 360);
+    codec("cvid"); // slow enough to be cut short
+    const QByteArray older("un film d'avant");
+    TestSupport::writeFile(movie(), older);
+    bool sent = false;
+    TestSupport::TermWhen(
+        [] {
+            const Wprogres *p = Wprogres::current();
+            return p && p->isVisible() && p->windowTitle() == QStringLiteral("deux");
+        },
+        &sent);
+
+    w->BevelButton11_Action();
+
+    const bool quitting = TestSupport::TakeQuitRequest();
+
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TestSupport::readFile(movie()), older);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("mon film.mov")});
+    EXPECT_FALSE(QFile::exists(intermediate()));
+    EXPECT_TRUE(readTrace().contains(QStringLiteral(
+        "Jonction arrêtée à la fermeture du programme : le film inachevé « mon film.mov » est supprimé et le "
+        "fichier qui portait ce nom est remis en place.")))
+        << readTrace().right(1500).toStdString();
+}
+
+// A source whose sound has a hole of a second (a dropout), one whose sound
+// starts three seconds after its picture (a second past the two that a
+// late start was once padded by), and the hole again through the
+// intermediate ("Désentrelacer"): the tone rises from 440 to 1000 Hz when
+// the picture turns blue, and it still does in the joined movie, after a
+// first short file. Sound laid end to end would rise a second early.
+TEST_F(JoinTest, TheSoundKeepsWithThePictureAcrossHolesAndALateStart) {
+    QDir().mkpath(out);
+    const QString first = TestSupport::makeClip(clip(QStringLiteral("jvga"), 160, 120, QStringLiteral("25"), 0.6));
+    const QString tone = QStringLiteral("aeval='if(lt(t,5),val(0),0.5*sin(2*PI*1000*t))':c=same");
+    struct Case {
+        const char *name;
+        double seconds;
+        QString sound; // the sound's filters
+        bool intermediate;
+    } cases[] = {
+        {"trou", 6.5, tone + QStringLiteral(",aselect='not(between(t,3,4))'"), false},
+        {"tardif", 6.5, QStringLiteral("atrim=end=3.5,asetpts=PTS+3/TB,") + tone, false},
+        {"trou", 6.5, tone + QStringLiteral(",aselect='not(between(t,3,4))'"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.intermediate ? " intermediate" : " direct"));
+        rows->DeleteAllRows();
+        ClipSpec s = clip(QString::fromLatin1(c.name), 160, 120, QStringLiteral("25"), c.seconds);
+        s.container = QStringLiteral("mkv");
+        s.extraVideoFilter = QStringLiteral("drawbox=c=blue:t=fill:enable='gte(t,5)'");
+        s.extraOutputOptions = {QStringLiteral("-af"), c.sound};
+        addRow(source(QStringLiteral("court.mov"), first), out + QStringLiteral("/a.mp4"));
+        addRow(source(QStringLiteral("source.mkv"), TestSupport::makeClip(s)), out + QStringLiteral("/b.mp4"));
+        size(160, 120);
+        codec("mjpa");
+        w->CheckBox4->setChecked(c.intermediate);
+        TestSupport::ScriptedDialogs dialogs;
+        const QString made = out + QStringLiteral("/%1-%2.mov").arg(QString::fromLatin1(c.name)).arg(c.intermediate);
+        dialogs.saveFiles << made;
+
+        w->BevelButton11_Action();
+
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("2 fichier(s) joint(s) sur 2")))
+            << dialogs.messages[0].toStdString();
+        const double blue = SoundAndPicture::BlueFrom(made, 25);
+        EXPECT_NEAR(blue, 0.6 + 5, 0.05);
+        const QVector<int16_t> sound = SoundAndPicture::Sound(made);
+        const double rise = SoundAndPicture::PitchRise(sound, 720, 0.7);
+        EXPECT_NEAR(rise, blue, 0.04 + 0.01) << "the tone rises at " << rise << " s, the picture turns at " << blue;
+        // The tone is there before the change, and after it to the end.
+        EXPECT_NEAR(SoundAndPicture::Pitch(sound, 0.6 + 4.3, 0.6 + 4.9), 440, 30);
+        EXPECT_NEAR(SoundAndPicture::Pitch(sound, 0.6 + c.seconds - 0.6, 0.6 + c.seconds - 0.1), 1000, 40);
+    }
+}
+
+// The row's Audio menu decides the sound joined: its second track (880 Hz)
+// read directly and through the intermediate; no track at all gives silence.
+TEST_F(JoinTest, TheRowsChosenSoundTrackIsJoined) {
+    QDir().mkpath(out);
+    ClipSpec two = clip(QStringLiteral("jdeuxpistes"), 160, 120, QStringLiteral("25"), 1.0);
+    two.audioStreams = 2;
+    const QString twoTracks = TestSupport::makeClip(two);
+    size(160, 120);
+    codec("mjpa");
+    struct Case {
+        QStringList picks; // the row's Audio menu, in order
+        bool intermediate;
+        double pitch;      // of the joined sound
+    } cases[] = {
+        {{QStringLiteral("Astream#001")}, false, 880},
+        {{QStringLiteral("Astream#001")}, true, 880},
+        {{QStringLiteral("Astream#000")}, false, 0}, // the chosen track picked again: none
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picks.join(QLatin1Char(' ')).toStdString() + (c.intermediate ? " intermediate" : " direct"));
+        rows->DeleteAllRows();
+        const int row = TestSupport::importCopy(twoTracks, home().path(QStringLiteral("sources")),
+                                                QStringLiteral("deux pistes.mov"));
+        ASSERT_EQ(row, 0);
+        ASSERT_EQ(rows->AudioStreams(0).size(), 2);
+        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
+        w->CheckBox4->setChecked(c.intermediate);
+        TestSupport::ScriptedDialogs dialogs;
+        const QString made = out + QStringLiteral("/piste%1.mov").arg(++n);
+        dialogs.saveFiles << made;
+
+        w->BevelButton11_Action();
+
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("1 fichier(s) joint(s) sur 1")))
+            << dialogs.messages[0].toStdString();
+        const QVector<int16_t> sound = SoundAndPicture::Sound(made);
+        ASSERT_GT(sound.size(), SoundAndPicture::kRate * 9 / 10);
+        EXPECT_NEAR(SoundAndPicture::Pitch(sound, 0.1, 0.9), c.pitch, 30);
+    }
+}
+
+// At the first start, a title with the window's own position shows, low
+// in the picture; a stored position is kept as stored.
+TEST_F(JoinTest, AFirstStartTitleShowsLowInThePicture) {
+    QDir().mkpath(out);
+    ClipSpec grey = clip(QStringLiteral("jgrey"), 160, 120, QStringLiteral("25"), 0.4);
+    grey.extraVideoFilter = QStringLiteral("hue=s=0");
+    addRow(source(QStringLiteral("gris.mov"), TestSupport::makeClip(grey)), out + QStringLiteral("/a.mp4"));
+    size(320, 180);
+    codec("mjpa");
+    w->Quicktitle->setText(QStringLiteral("Vacances"));
+    w->CustomButton1->buttoncolor = QColor(255, 0, 0);
+    TestSupport::ScriptedDialogs dialogs;
+    dialogs.saveFiles << movie();
+
+    w->BevelButton11_Action();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QImage f = frameAt(movie(), 0.2);
+    ASSERT_FALSE(f.isNull());
+    const auto redIn = [&f](int top, int bottom) {
+        int red = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < f.width(); ++x) {
+                const QRgb c = f.pixel(x, y);
+                red += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+            }
+        return red;
+    };
+    EXPECT_GT(redIn(f.height() / 2, f.height()), 50);
+    EXPECT_EQ(redIn(0, f.height() / 2), 0);
+    // Not cut by the bottom edge either: the last rows hold none of it.
+    EXPECT_EQ(redIn(f.height() - 3, f.height()), 0);
 }
 
 // Kept last: the application still believes Ctrl is held after it, and a

@@ -15,6 +15,7 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/quit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,11 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 using TestSupport::ClipSpec;
 using TestSupport::probe;
@@ -291,6 +296,85 @@ TEST_F(RecompressionTest, EscapeOrTheCloseBoxOfTheProgressWindowStopsTheRow) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, lent.mov\nligne 2, ferme.mov")))
         << dialogs.messages[0].toStdString();
+}
+
+// A clip whose stamps jump an hour after its first second: the picture
+// before the jump holds for the hour (90,000 frames), and Escape stops the
+// row at once rather than after the hour is written.
+TEST_F(RecompressionTest, EscapeIsHeardWhileAGapInTheStampsIsFilled) {
+    TestSupport::ScriptedDialogs dialogs;
+    ClipSpec s = small(QStringLiteral("qtjump"), QStringLiteral("mkv"), 2);
+    s.extraVideoFilter = QStringLiteral("setpts='if(gte(N,25),PTS+3600/TB,PTS)'");
+    s.extraOutputOptions = {QStringLiteral("-fps_mode"), QStringLiteral("passthrough")};
+    addRow(source(QStringLiteral("saut.mkv"), TestSupport::makeClip(s)), out + QStringLiteral("/saut.avi"));
+    codec("mjpa");
+    QElapsedTimer clock;
+    bool pressed = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &pressed, &clock] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || !clock.isValid() || clock.elapsed() < 1500)
+            return;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(p, &esc);
+        pressed = true;
+        clock.restart();
+        poll->deleteLater();
+    });
+    poll->start(50);
+    clock.start();
+
+    w->BevelButton10_Action();
+
+    EXPECT_TRUE(pressed);
+    EXPECT_LT(clock.elapsed(), 5000) << "the row went on after Escape";
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, saut.mkv")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// A logout or `kill` while a row is recompressed: the half-made movie goes,
+// the older one of that name comes back, no further row starts, nobody is
+// asked anything, and the trace says the batch was stopped by the quit.
+TEST_F(RecompressionTest, AQuitMidRowPutsTheOlderMovieBack) {
+    TestSupport::ScriptedDialogs dialogs;
+    ClipSpec longer = small(QStringLiteral("qtslow"), QStringLiteral("mov"), 3);
+    longer.width = 640;
+    longer.height = 360;
+    const QString slow = TestSupport::makeClip(longer);
+    addRow(source(QStringLiteral("lent.mov"), slow), out + QStringLiteral("/lent.avi"));
+    addRow(source(QStringLiteral("suivant.mov"), slow), out + QStringLiteral("/suivant.avi"));
+    codec("cvid"); // slow enough to be cut short
+    const QByteArray older("un film d'avant");
+    TestSupport::writeFile(out + QStringLiteral("/lent.mov"), older);
+    bool sent = false;
+    TestSupport::TermWhen(
+        [] {
+            const Wprogres *p = Wprogres::current();
+            return p && p->isVisible();
+        },
+        &sent, 300);
+    QElapsedTimer clock;
+    clock.start();
+
+    w->BevelButton10_Action();
+
+    // The quit is heard at once, not after the row (a logout would kill the
+    // program before then, leaving the half-made movie in place).
+    EXPECT_LT(clock.elapsed(), 30000);
+    const bool quitting = TestSupport::TakeQuitRequest();
+
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TestSupport::readFile(out + QStringLiteral("/lent.mov")), older);
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("lent.mov")});
+    const QString log = readTrace();
+    EXPECT_TRUE(log.contains(QStringLiteral("Recompression QuickTime arrêtée à la fermeture du programme : 0 fichier sur 2 "
+                                            "réussi.\n\nArrêté ou non commencé à la fermeture du programme :\nligne 1, "
+                                            "lent.mov\nligne 2, suivant.mov")))
+        << log.right(1500).toStdString();
 }
 
 // "clip.mp4" and "clip.avi" both make "clip.mov": the second is refused, as

@@ -3,6 +3,7 @@
 // opened main window's list by the import itself (probes, thumbnail, record).
 
 #include "support/clips.h"
+#include "support/menus.h"
 
 #include "app/window1.h"
 #include "framework/quoting.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace TestSupport {
@@ -43,6 +45,25 @@ inline QString soundOnlyFile(const QString &folder, const QString &name = QStrin
                           &code);
     EXPECT_EQ(code, 0);
     return path;
+}
+
+// Selects the row and picks the items of its contextual menu whose tags are
+// given, in order, as the user would ("Astream#001" in its Audio menu); false
+// (and a test failure) when one is not there.
+inline bool pickFromRowMenu(int row, const QStringList &tags) {
+    Window1 *w = Window1::instance();
+    w->ListBox1->SetListIndex(row);
+    for (const QString &tag : tags) {
+        QMenu menu;
+        w->ListBox1_ConstructContextualMenu(&menu, 0, 0);
+        QAction *pick = findTag(&menu, tag);
+        if (!pick) {
+            ADD_FAILURE() << "no item " << tag.toStdString() << " in the row's menu";
+            return false;
+        }
+        w->ListBox1_ContextualMenuAction(pick);
+    }
+    return true;
 }
 
 // The file name of a row's source (shell path in the list), without its extension.
