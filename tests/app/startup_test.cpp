@@ -189,11 +189,12 @@ TEST(SettingsFiles, AFifoUnderTheirNameNeitherHangsTheStartNorDeafensTheProgram)
         SCOPED_TRACE(c.name);
         TestSupport::TempHome home;
         const QString prefs = Framework::SpecialFolder::Preferences();
-        if (QLatin1String(c.name) == QLatin1String("Vantrelo.qt"))
+        if (QLatin1String(c.name) == QLatin1String("Vantrelo.qt")) {
             ASSERT_TRUE(Module1::WriteKeyFile(prefs + QStringLiteral("/Vantrelo.settings"),
                                               {{QStringLiteral("Qt_type"), QStringLiteral("spit")},
                                                {QStringLiteral("Qt_subtype"), QStringLiteral("Moov")},
                                                {QStringLiteral("Qt_manufacturer"), QStringLiteral("appl")}}));
+        }
         ASSERT_EQ(::mkfifo(QFile::encodeName(prefs + QLatin1Char('/') + QLatin1String(c.name)).constData(), 0600), 0);
         RunningProgram program;
         ASSERT_TRUE(RunningProgram::WaitUntil(opened)) << "the start waits on the FIFO";
