@@ -55,7 +55,8 @@ QImage ffmpegPicture(const QString &path) {
 }
 
 double sampleAspectOf(const QString &path) {
-    const auto *v = probe(path).first(QStringLiteral("video"));
+    const auto info = probe(path); // the stream below lives in it
+    const auto *v = info.first(QStringLiteral("video"));
     if (!v)
         return 0;
     const QStringList parts = v->sampleAspect.split(QLatin1Char('/'));
