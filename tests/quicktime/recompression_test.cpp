@@ -55,6 +55,13 @@ protected:
         s.name = name;
         return s;
     }
+    // Three seconds at 640x360: long enough for a slow codec to be cut short.
+    static QString slowClip() {
+        ClipSpec longer = small(QStringLiteral("qtslow"), QStringLiteral("mov"), 3);
+        longer.width = 640;
+        longer.height = 360;
+        return TestSupport::makeClip(longer);
+    }
     // The codec row of a type in the tab's popup.
     void codec(const char *type) {
         const int row = w->PopupMenu3->findData(QString::fromLatin1(type));
@@ -263,10 +270,7 @@ TEST_F(RecompressionTest, EscapeInTheIntermediateStopsThatRowOnly) {
 // movie is left, and the next row still converts.
 TEST_F(RecompressionTest, EscapeOrTheCloseBoxOfTheProgressWindowStopsTheRow) {
     TestSupport::ScriptedDialogs dialogs;
-    ClipSpec longer = small(QStringLiteral("qtslow"), QStringLiteral("mov"), 3);
-    longer.width = 640;
-    longer.height = 360;
-    const QString slow = TestSupport::makeClip(longer);
+    const QString slow = slowClip();
     addRow(source(QStringLiteral("lent.mov"), slow), out + QStringLiteral("/lent.avi"));
     addRow(source(QStringLiteral("ferme.mov"), slow), out + QStringLiteral("/ferme.avi"));
     addRow(source(QStringLiteral("court.mov"), TestSupport::makeClip(small(QStringLiteral("qtgood")))),
@@ -339,10 +343,7 @@ TEST_F(RecompressionTest, EscapeIsHeardWhileAGapInTheStampsIsFilled) {
 // asked anything, and the trace says the batch was stopped by the quit.
 TEST_F(RecompressionTest, AQuitMidRowPutsTheOlderMovieBack) {
     TestSupport::ScriptedDialogs dialogs;
-    ClipSpec longer = small(QStringLiteral("qtslow"), QStringLiteral("mov"), 3);
-    longer.width = 640;
-    longer.height = 360;
-    const QString slow = TestSupport::makeClip(longer);
+    const QString slow = slowClip();
     addRow(source(QStringLiteral("lent.mov"), slow), out + QStringLiteral("/lent.avi"));
     addRow(source(QStringLiteral("suivant.mov"), slow), out + QStringLiteral("/suivant.avi"));
     codec("cvid"); // slow enough to be cut short
