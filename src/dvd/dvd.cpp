@@ -1,6 +1,7 @@
 #include "dvd/dvd.h"
 
 #include "app/window1.h"
+#include "app/wprogres.h"
 #include "core/helpers.h"
 #include "core/tools.h"
 #include "core/trace.h"
@@ -18,6 +19,7 @@
 #include "medialist/filelistmodel.h"
 #include "medialist/joblistview.h"
 #include "qtkit/movie.h"
+#include "quicktime/frameloop.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -119,6 +121,7 @@ public:
     // is to run.
     bool prepare();
     void encode(RowJob &row);
+    QtKit::Movie::PacketScan scanForCopy(const QtKit::Movie &movie, const RowJob &row);
     // dvdauthor and mkisofs, and the message that ends the job.
     void author(BatchProgress &progress);
 
@@ -192,6 +195,23 @@ bool DvdJob::prepare() {
     return true;
 }
 
+// A large MPEG-2 file takes a while to read: the reading runs on a worker
+// while the progress window shows how far it is, and Escape stops the row as
+// it would stop its encoding.
+QtKit::Movie::PacketScan DvdJob::scanForCopy(const QtKit::Movie &movie, const RowJob &row) {
+    QtKit::Movie::PacketScan scan;
+    const QLocale french(QLocale::French);
+    RunFrameLoop(QStringLiteral("Copie directe : ") + row.name(), [&](FrameProgress &progress) {
+        scan = movie.scanVideoPackets([&](double share) {
+            progress.Offer(QImage(), QStringLiteral("Mesure du débit vidéo… ") +
+                                         french.toString(qRound(share * 100)) + QStringLiteral(" %"));
+            return !progress.StopRequested();
+        });
+    });
+    Wprogres::instance()->hide();
+    return scan;
+}
+
 void DvdJob::encode(RowJob &row) {
     const QString source = m_job.SourceOf(row);
     if (source.isEmpty())
@@ -222,7 +242,11 @@ void DvdJob::encode(RowJob &row) {
         }
         // Read through only for a video the headers let copy.
         if (m_settings.copyVideo() && DvdCopyNeedsScan(m_settings, r.picture)) {
-            const QtKit::Movie::PacketScan scan = movie.scanVideoPackets();
+            const QtKit::Movie::PacketScan scan = scanForCopy(movie, row);
+            if (scan.stopped) {
+                m_job.Stop(row);
+                return;
+            }
             r.picture.scanned = scan.ok;
             r.picture.peakBitRate = scan.peakBitRate;
             r.picture.longestGop = scan.longestGop;

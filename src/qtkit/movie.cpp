@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -198,7 +199,7 @@ QString Movie::videoProfile() const {
     return name ? QString::fromLatin1(name) : QString();
 }
 
-Movie::PacketScan Movie::scanVideoPackets() const {
+Movie::PacketScan Movie::scanVideoPackets(const ScanProgress &progress) const {
     PacketScan scan;
     if (!d->valid())
         return scan;
@@ -219,8 +220,17 @@ Movie::PacketScan Movie::scanVideoPackets() const {
     int run = 0;
     bool keySeen = false;
     PacketPtr packet = newPacket();
+    const int64_t fileSize = format->pb ? avio_size(format->pb) : -1;
     int rc = 0;
-    while (packet && (rc = av_read_frame(format, packet.get())) >= 0) {
+    for (int64_t read = 0; packet && (rc = av_read_frame(format, packet.get())) >= 0; ++read) {
+        // Every 64 packets: often enough to stop at once, rarely enough to cost nothing.
+        if (progress && read % 64 == 0) {
+            const double share = fileSize > 0 ? std::clamp(double(avio_tell(format->pb)) / fileSize, 0.0, 1.0) : 0.0;
+            if (!progress(share)) {
+                scan.stopped = true;
+                return scan;
+            }
+        }
         if (packet->stream_index == index) {
             if (packet->flags & AV_PKT_FLAG_KEY) {
                 if (keySeen)

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace QtKit {
@@ -103,13 +104,17 @@ public:
 
     // What the video packets tell of the stream without decoding it: the
     // most bits in any second of pictures and the longest run of pictures
-    // from one key frame to the next. Reads the whole file.
+    // from one key frame to the next. Reads the whole file, so it is meant
+    // for a worker thread: progress, when given, hears now and then the share
+    // of the file read (0 to 1) and stops the read by returning false.
     struct PacketScan {
         bool ok = false;        // the file was read to its end
+        bool stopped = false;   // progress asked to stop
         double peakBitRate = 0; // bits a second
         int longestGop = 0;     // pictures
     };
-    PacketScan scanVideoPackets() const;
+    using ScanProgress = std::function<bool(double share)>;
+    PacketScan scanVideoPackets(const ScanProgress &progress = {}) const;
 
     struct Private;
     Private *d_func() const { return d.get(); }

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "app/window1.h"
+#include "app/wprogres.h"
 #include "core/trace.h"
 #include "dvd/dvd.h"
 #include "dvd/dvdcommands.h"
@@ -392,6 +393,50 @@ TEST_F(DvdJobTest, DirectCopyTakesOnlyWhatADvdPlayerReads) {
     EXPECT_NEAR(d.length, 10.0, 0.8);
     // The studio clip comes first on the disc: encoded, it is 4:2:0 Main.
     EXPECT_TRUE(videoFormatOf(dvd + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")).startsWith(QStringLiteral("Main,yuv420p")));
+}
+
+// Before a copy, an MPEG-2 file is read through: a long one is read while the
+// window goes on (the progress window shows), and Escape there stops that row
+// only.
+TEST_F(DvdJobTest, ReadingALongMpeg2FileForACopyCanBeStoppedByEscape) {
+    ClipSpec spec = dvdCase(4).clip;
+    spec.extraOutputOptions << QStringLiteral("-b:v") << QStringLiteral("300k");
+    spec.name = QStringLiteral("copy-light");
+    const QString shortClip = clip(spec);
+    const QString longClip = TestSupport::loopedCopy(shortClip, 400, home().path(QStringLiteral("sources/long.mpg")));
+    ASSERT_FALSE(longClip.isEmpty());
+    tab(0, 1, 4, 0, 0, false);
+    addRow(longClip, out + QStringLiteral("/1.mpg"));
+    addRow(source(QStringLiteral("court.mpg"), shortClip), out + QStringLiteral("/2.mpg"));
+    TestSupport::ScriptedDialogs dialogs;
+    const QString chosen = place();
+    dialogs.folders << chosen;
+    QStringList titles;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&titles] {
+        Wprogres *p = Wprogres::current();
+        if (!p || !p->isVisible() || titles.contains(p->windowTitle()))
+            return;
+        titles << p->windowTitle();
+        if (p->windowTitle().endsWith(QStringLiteral("long.mpg"))) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(p, &esc);
+        }
+    });
+    poll.start(0);
+
+    create();
+
+    EXPECT_EQ(titles.value(0), QStringLiteral("Copie directe : long.mpg"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString message = dialogs.messages.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("Arrêté par l'utilisateur :\nligne 1, long.mpg"))) << message.toStdString();
+    const QStringList runs = commands();
+    ASSERT_EQ(runs.size(), 2); // the short clip's copy, dvdauthor
+    EXPECT_TRUE(runs.first().contains(QStringLiteral(" -vcodec copy "))) << runs.first().toStdString();
+    const Disc d = lsdvd(chosen + QStringLiteral("/dvd_video"));
+    EXPECT_EQ(d.chapters, 1);
+    EXPECT_NEAR(d.length, 2.0, 0.3);
 }
 
 TEST_F(DvdJobTest, FailingRowsBetweenGoodOnesAreLeftOutAndNamed) {

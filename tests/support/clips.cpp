@@ -174,6 +174,17 @@ QString turnedCopy(const QString &clip, int degrees, const QString &destination)
     return destination;
 }
 
+QString loopedCopy(const QString &clip, int times, const QString &destination) {
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    QProcess ffmpeg;
+    ffmpeg.start(realTool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                      QStringLiteral("-stream_loop"), QString::number(times - 1), QStringLiteral("-i"),
+                                      clip, QStringLiteral("-c"), QStringLiteral("copy"), destination});
+    if (!finished(ffmpeg) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QString();
+    return destination;
+}
+
 int ProbeInfo::count(const QString &type) const {
     int n = 0;
     for (const auto &s : streams)

@@ -37,6 +37,10 @@ QString copyClipTo(const QString &clip, const QString &destination);
 // as a phone writes it; empty when ffmpeg fails.
 QString turnedCopy(const QString &clip, int degrees, const QString &destination);
 
+// A stream copy of a clip played `times` times over, one after the other: a
+// long file made in a moment; empty when ffmpeg fails.
+QString loopedCopy(const QString &clip, int times, const QString &destination);
+
 struct StreamInfo {
     QString type;   // video, audio, subtitle
     QString codec;  // codec_name
