@@ -11,6 +11,7 @@
 #include "engine/batchprogress.h"
 #include "engine/conversionsettings.h"
 #include "engine/copyonly.h"
+#include "engine/cutparts.h"
 #include "engine/make_ffmpeg.h"
 #include "engine/outputfile.h"
 #include "engine/premux.h"
@@ -64,6 +65,22 @@ void removePassLogs(const QString &prefix) {
         QFile::remove(log);
 }
 
+// One command into output, in two passes when asked.
+RunOutcome runCommand(const QString &title, const QString &program, const QString &args, bool twoPass,
+                      const QString &output) {
+    trace(program + args);
+    if (!twoPass)
+        return Wffmpeg::Run(title, program + args);
+    const QString logPrefix = NewPassLogPrefix();
+    const QString passLog = QStringLiteral(" -passlogfile ") + Quote(logPrefix);
+    RunOutcome run = Wffmpeg::Run(title + QStringLiteral(" (pass 1)"), program + QStringLiteral(" -pass 1") + passLog + args);
+    // A first pass that failed or was stopped leaves nothing for a second.
+    if (RunFailure(run, output).isEmpty())
+        run = Wffmpeg::Run(title + QStringLiteral(" (pass 2)"), program + QStringLiteral(" -pass 2") + passLog + args);
+    removePassLogs(logPrefix);
+    return run;
+}
+
 void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QString &program, Window1 &w,
                 BatchProgress &progress) {
     const QString source = job.SourceOf(row);
@@ -81,11 +98,12 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     }
 
     PremuxFile premuxed;
+    QString input = row.source;
     if (settings.premux && NeedsPremux(source)) {
-        const QString stream = PremuxRow(job, row, row.destination, settings.fpsIndex, premuxed);
-        if (stream.isEmpty())
+        input = PremuxRow(job, row, row.destination, settings.fpsIndex, premuxed);
+        if (input.isEmpty())
             return;
-        built = make_ffmpeg(settings.conversion, stream, row.destination, row.info, row.cutRanges);
+        built = make_ffmpeg(settings.conversion, input, row.destination, row.info, row.cutRanges);
     }
     settings.conversion = built.settings;
     ApplyForcedSettings(w, built.settings);
@@ -99,22 +117,30 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
 
     const QString name = sans_chemin(row.destination);
     RunOutcome run;
-    if (settings.twoPass) {
-        const QString logPrefix = NewPassLogPrefix();
-        const QString passLog = QStringLiteral(" -passlogfile ") + Quote(logPrefix);
-        run = Wffmpeg::Run(name + QStringLiteral(" (pass 1)"), program + QStringLiteral(" -pass 1") + passLog + args);
-        // A first pass that failed or was stopped leaves nothing for a second.
-        if (RunFailure(run, output).isEmpty())
-            run = Wffmpeg::Run(name + QStringLiteral(" (pass 2)"), program + QStringLiteral(" -pass 2") + passLog + args);
-        removePassLogs(logPrefix);
+    if (row.cutRanges.size() > 1) {
+        // Every range the user kept, one part each, joined in the list's order.
+        CutParts parts(output);
+        const qsizetype count = row.cutRanges.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString part = parts.PartPath(int(i));
+            const FfmpegArguments piece =
+                make_ffmpeg(settings.conversion, input, Framework::ShellPath(part), row.info, {row.cutRanges.at(i)});
+            const QString written = OutputOfArguments(piece.arguments, part);
+            run = runCommand(name + QStringLiteral(" (partie %1/%2)").arg(i + 1).arg(count), program,
+                             piece.arguments, settings.twoPass, written);
+            if (!RunFailure(run, written).isEmpty())
+                break;
+            parts.Add(written);
+        }
+        if (parts.Count() == count)
+            run = parts.Join(get_cmd_soft(QStringLiteral("ffmpeg")), name, &w);
     } else {
-        run = Wffmpeg::Run(name, program + args);
+        run = runCommand(name, program, args, settings.twoPass, output);
     }
     const bool done = job.Judge(row, run, output);
     done ? guard.Commit() : guard.Discard();
 
     progress.Step();
-    trace(program + args);
     if (Framework::Keyboard::CommandKey() && Framework::Keyboard::OptionKey())
         QGuiApplication::clipboard()->setText(program + args);
 }

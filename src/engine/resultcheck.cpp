@@ -97,8 +97,13 @@ WrittenMedia ReadWritten(const QString &path) {
 }
 
 double AskedSeconds(const RowJob &row, bool wholeSource) {
-    if (!wholeSource && !row.cutRanges.isEmpty() && row.cutRanges.first().lengthInSeconds() > 0)
-        return row.cutRanges.first().lengthInSeconds();
+    if (!wholeSource) {
+        double kept = 0;
+        for (const QTPlgTimeRange64 &range : row.cutRanges)
+            kept += std::max(0.0, range.lengthInSeconds());
+        if (kept > 0)
+            return kept;
+    }
     return row.info.DurationMs > 0 ? row.info.DurationMs / 1000.0 : 0.0;
 }
 

@@ -22,8 +22,8 @@ struct WrittenMedia {
 };
 WrittenMedia ReadWritten(const QString &path);
 
-// The length a row asks for, in seconds: its first cut range's (the one the
-// commands keep), else, or when wholeSource, the source's; 0 when unknown.
+// The length a row asks for, in seconds: the sum of its cut ranges, else,
+// or when wholeSource, the source's; 0 when unknown.
 double AskedSeconds(const RowJob &row, bool wholeSource = false);
 
 struct ResultCheck {

@@ -59,7 +59,8 @@ void ChooseGopOptions(H264RowJob &job, double frameRate);
 // The output: the destination (plain path) without its extension, then
 // ".MP4", ".MKV" or ".MOV" for those containers, else ".mp4".
 QString MakeOutputPath(const QString &plainDestination, const QString &extension);
-// " -ss S -t L" of the first cut range; empty without one.
+// " -ss S -t L" of the first cut range; empty without one. A row of several
+// ranges is made one range at a time (engine/cutparts.h).
 QString MakeCutOptions(const QList<QTPlgTimeRange64> &ranges);
 QString MakeInputOptions(const QString &cutOptions, const QString &plainInput);
 // Tune, profile, device preset and extra options; the Matroska preset gives

@@ -8,6 +8,7 @@
 #include "core/wffmpeg.h"
 #include "engine/batchjob.h"
 #include "engine/batchprogress.h"
+#include "engine/cutparts.h"
 #include "engine/outputfile.h"
 #include "engine/premux.h"
 #include "engine/streamchoice.h"
@@ -39,6 +40,7 @@ public:
 
 private:
     bool demux(RowJob &row, const H264Row &r, const H264RowJob &pieces);
+    RunOutcome runSteps(const QList<H264Run> &steps, const QString &output);
 
     Window1 &m_window;
     H264Settings m_settings;
@@ -97,12 +99,30 @@ void H264Batch::convert(RowJob &row) {
     }
 
     RunOutcome run;
-    for (const H264Run &step : runs) {
-        trace(QStringLiteral("H.264 :: ") + step.command);
-        run = Wffmpeg::Run(step.title, step.command, &m_window);
-        // A pass that failed or was stopped leaves nothing for the next one.
-        if (!RunFailure(run, output).isEmpty())
-            break;
+    if (r.cutRanges.size() > 1) {
+        // Every range the user kept, one part each, joined in the list's order.
+        CutParts parts(output);
+        const qsizetype count = r.cutRanges.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            H264Row range = r;
+            range.cutRanges = {r.cutRanges.at(i)};
+            H264Settings settings = m_settings;
+            H264RowJob piece = MakeH264RowJob(settings, range);
+            piece.OutputPath = parts.PartPath(int(i));
+            QList<H264Run> steps = H264EncodeRuns(settings, range, piece, m_ffmpeg);
+            for (H264Run &step : steps)
+                step.title += QStringLiteral(" (partie %1/%2)").arg(i + 1).arg(count);
+            run = runSteps(steps, piece.OutputPath);
+            for (const QString &log : H264PassLogFiles(piece))
+                QFile::remove(log);
+            if (!RunFailure(run, piece.OutputPath).isEmpty())
+                break;
+            parts.Add(piece.OutputPath);
+        }
+        if (parts.Count() == count)
+            run = parts.Join(m_ffmpeg, sans_chemin(row.destination), &m_window);
+    } else {
+        run = runSteps(runs, output);
     }
     for (const QString &log : H264PassLogFiles(pieces))
         QFile::remove(log);
@@ -116,6 +136,19 @@ void H264Batch::convert(RowJob &row) {
         CopyTemps(row.source, Framework::ShellPath(output));
     if (m_settings.x264_Demuxer)
         demux(row, r, pieces);
+}
+
+// The runs of one command, in turn, into output.
+RunOutcome H264Batch::runSteps(const QList<H264Run> &steps, const QString &output) {
+    RunOutcome run;
+    for (const H264Run &step : steps) {
+        trace(QStringLiteral("H.264 :: ") + step.command);
+        run = Wffmpeg::Run(step.title, step.command, &m_window);
+        // A pass that failed or was stopped leaves nothing for the next one.
+        if (!RunFailure(run, output).isEmpty())
+            break;
+    }
+    return run;
 }
 
 // Splits the row's output into its video and its audio by stream copy. The

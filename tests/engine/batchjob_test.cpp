@@ -216,7 +216,7 @@ TEST(ResultCheck, AskedLengthAndVerdicts) {
     r.info.DurationMs = 10000;
     EXPECT_EQ(AskedSeconds(r), 10.0);
     r.cutRanges = {QTPlgTimeRange64(2500, 4000, 1000), QTPlgTimeRange64(9000, 500, 1000)};
-    EXPECT_EQ(AskedSeconds(r), 4.0);
+    EXPECT_EQ(AskedSeconds(r), 4.5); // every range is kept
     EXPECT_EQ(AskedSeconds(r, true), 10.0);
 
     WrittenMedia video;

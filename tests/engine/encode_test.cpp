@@ -18,6 +18,7 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/numbered.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,6 +212,57 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
     EXPECT_TRUE(copied.startsWith(Framework::ShellPath(tools->path() + QStringLiteral("/ffmpeg")) + QStringLiteral(" -y -i "))) << copied.toStdString();
     EXPECT_TRUE(readAll(TracePath()).contains(QStringLiteral(" :: ") + copied + QLatin1Char('\n')));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A row cut in two ranges, the later one first in its list: both are
+// converted, in the list's order, one part each, joined into the output; the
+// parts go with the row. Every frame of the source carries its number as its
+// grey level, so the output's pictures tell which ranges it holds.
+TEST_F(EncodeTest, EveryCutRangeIsConvertedInTheOrderOfItsList) {
+    const QString numbered = TestSupport::numberedClip(6);
+    const struct Case {
+        const char *video, *audio, *container, *extension, *videoCodec;
+        bool twoPass;
+    } cases[] = {{"MPEG-4", "AAC", "MP4", "mp4", "mpeg4", false}, {"MPEG-2", "MP2", "MPG", "mpg", "mpeg2video", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.container);
+        TestSupport::ScriptedDialogs dialogs;
+        QFile::remove(tools->log());
+        manual(QLatin1String(c.video), QLatin1String(c.audio), QLatin1String(c.container));
+        w->mode2pass->setChecked(c.twoPass);
+        const QString dest = out + QStringLiteral("/deux plages.") + QLatin1String(c.extension);
+        const int row = addRow(source(QStringLiteral("plages.mov"), numbered), dest);
+        // 4 s to 5 s, then 1 s to 2 s.
+        rows->SetCutRanges(row, {QTPlgTimeRange64(4000, 1000, 1000), QTPlgTimeRange64(1000, 1000, 1000)});
+
+        Encode();
+
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const auto info = probe(dest);
+        ASSERT_TRUE(info.ok);
+        EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QLatin1String(c.videoCodec));
+        EXPECT_NEAR(info.duration, 2.0, 0.15);
+        ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+        EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, 2.0, 0.15);
+        const struct {
+            double at; // seconds into the output
+            int frame; // of the source
+        } looks[] = {{0.2, 105}, {0.8, 120}, {1.2, 30}, {1.8, 45}};
+        for (const auto &look : looks)
+            EXPECT_NEAR(TestSupport::greyAt(dest, look.at), look.frame, 3) << look.at;
+        const QStringList runs = ffmpegRuns();
+        ASSERT_EQ(runs.size(), c.twoPass ? 5 : 3) << runs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(runs.first().contains(QStringLiteral(" -ss 00:00:04.000 -t 00:00:01.000 "))) << runs.first().toStdString();
+        EXPECT_TRUE(runs.at(runs.size() - 2).contains(QStringLiteral(" -ss 00:00:01.000 -t 00:00:01.000 ")));
+        EXPECT_TRUE(runs.last().contains(QStringLiteral(" -y -f concat -i "))) << runs.last().toStdString();
+        EXPECT_TRUE(runs.last().endsWith(QStringLiteral(" -map 0 -c copy ") + dest)) << runs.last().toStdString();
+        EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder())
+                        .entryList({QStringLiteral("coupe-*"), QStringLiteral("passes-*")}, QDir::Files)
+                        .isEmpty());
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(dest).fileName()});
+        QFile::remove(dest);
+        rows->DeleteAllRows();
+    }
 }
 
 TEST_F(EncodeTest, CopyOnlyCopiesUnderTheSourcesExtensionAndNeverOntoItself) {

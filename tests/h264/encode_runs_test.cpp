@@ -12,6 +12,7 @@
 #include "support/batchrig.h"
 #include "support/clips.h"
 #include "support/dialogs.h"
+#include "support/numbered.h"
 #include "support/importedrows.h"
 
 #include <QCheckBox>
@@ -545,6 +546,40 @@ TEST_F(H264RunTest, ACutBeyondTheSourcesEndFailsForWantOfAFrame) {
     EXPECT_TRUE(m.startsWith(QStringLiteral("Conversion H.264 : 0 fichier sur 1 réussi."))) << m.toStdString();
     EXPECT_TRUE(m.contains(QStringLiteral("ligne 1, remplacé.mov : le fichier écrit ne contient aucune image"))) << m.toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// A row cut in two ranges, the later one first in its list, through two
+// passes: both ranges are encoded, in the list's order, and joined; nothing
+// of the parts or their passes is left.
+TEST_F(H264RunTest, EveryCutRangeIsEncodedInTheOrderOfItsList) {
+    TestSupport::ScriptedDialogs dialogs;
+    const int row = addRow(source(QStringLiteral("plages.mov"), TestSupport::numberedClip(6)), out + QStringLiteral("/plages.avi"));
+    rows->SetCutRanges(row, {QTPlgTimeRange64(4000, 1000, 1000), QTPlgTimeRange64(1000, 1000, 1000)});
+    tab(3, 0); // two passes
+    w->x264_VideoBitrate->setEditText(QStringLiteral("800"));
+    const QString traced = readTrace();
+
+    w->BevelButton15_Action();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const QString output = out + QStringLiteral("/plages.mp4");
+    const TestSupport::ProbeInfo info = TestSupport::probe(output);
+    ASSERT_TRUE(info.ok);
+    EXPECT_EQ(info.first(QStringLiteral("video"))->codec, QStringLiteral("h264"));
+    EXPECT_NEAR(info.duration, 2.0, 0.15);
+    ASSERT_EQ(info.count(QStringLiteral("audio")), 1);
+    EXPECT_NEAR(info.first(QStringLiteral("audio"))->duration, 2.0, 0.15);
+    for (const auto &[at, frame] : {std::pair{0.2, 105}, {0.8, 120}, {1.2, 30}, {1.8, 45}})
+        EXPECT_NEAR(TestSupport::greyAt(output, at), frame, 3) << at;
+    const QString runs = readTrace().mid(traced.size());
+    EXPECT_EQ(runs.count(QStringLiteral(" -pass ")), 4);
+    EXPECT_LT(runs.indexOf(QStringLiteral(" -ss 00:00:04.000 -t 00:00:01.000 ")),
+              runs.indexOf(QStringLiteral(" -ss 00:00:01.000 -t 00:00:01.000 ")));
+    EXPECT_TRUE(runs.contains(QStringLiteral(" -y -f concat -i "))) << runs.toStdString();
+    EXPECT_EQ(leftovers(), QStringList{QStringLiteral("plages.mp4")});
+    EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder())
+                    .entryList({QStringLiteral("coupe-*"), QStringLiteral("passes-*")}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(H264RunTest, ABitrateThatIsNoWholeNumberConvertsNothing) {
