@@ -11,6 +11,14 @@
 
 namespace Module1 {
 
+QList<QTPlgTimeRange64> KeptCutRanges(const QList<QTPlgTimeRange64> &ranges) {
+    QList<QTPlgTimeRange64> kept;
+    for (const QTPlgTimeRange64 &range : ranges)
+        if (range.lengthInSeconds() > 0)
+            kept << range;
+    return kept.isEmpty() ? ranges : kept;
+}
+
 QString CutPartsList(const QStringList &partNames) {
     QString text = QStringLiteral("ffconcat version 1.0\n");
     for (QString name : partNames)

@@ -7,12 +7,20 @@
 
 #include "core/wffmpeg.h"
 
+#include "qtkit/timerange.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace Module1 {
+
+// The ranges that keep something: an empty range (in and out on one
+// frame) has no part of its own. All of them when every one is empty, so
+// the row still fails for want of a picture rather than passing for whole.
+QList<QTPlgTimeRange64> KeptCutRanges(const QList<QTPlgTimeRange64> &ranges);
 
 // The list ffmpeg's concat reader takes: the parts by name, in order, all
 // in the list's own folder.

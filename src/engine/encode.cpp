@@ -87,8 +87,9 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
     if (source.isEmpty())
         return;
     const QString destination = QFileInfo(Framework::FromShellPath(row.destination)).absoluteFilePath();
+    const QList<QTPlgTimeRange64> ranges = KeptCutRanges(row.cutRanges);
 
-    FfmpegArguments built = make_ffmpeg(settings.conversion, row.source, row.destination, row.info, row.cutRanges);
+    FfmpegArguments built = make_ffmpeg(settings.conversion, row.source, row.destination, row.info, ranges);
     // A preset writes its own extension: judge the file ffmpeg is told to write.
     const QString output = OutputOfArguments(built.arguments, destination);
     // The job's refusals come before any work, the pre-mux included.
@@ -103,7 +104,7 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
         input = PremuxRow(job, row, row.destination, settings.fpsIndex, premuxed);
         if (input.isEmpty())
             return;
-        built = make_ffmpeg(settings.conversion, input, row.destination, row.info, row.cutRanges);
+        built = make_ffmpeg(settings.conversion, input, row.destination, row.info, ranges);
     }
     settings.conversion = built.settings;
     ApplyForcedSettings(w, built.settings);
@@ -117,14 +118,14 @@ void convertRow(BatchJob &job, RowJob &row, BatchSettings &settings, const QStri
 
     const QString name = sans_chemin(row.destination);
     RunOutcome run;
-    if (row.cutRanges.size() > 1) {
+    if (ranges.size() > 1) {
         // Every range the user kept, one part each, joined in the list's order.
         CutParts parts(output);
-        const qsizetype count = row.cutRanges.size();
+        const qsizetype count = ranges.size();
         for (qsizetype i = 0; i < count; ++i) {
             const QString part = parts.PartPath(int(i));
             const FfmpegArguments piece =
-                make_ffmpeg(settings.conversion, input, Framework::ShellPath(part), row.info, {row.cutRanges.at(i)});
+                make_ffmpeg(settings.conversion, input, Framework::ShellPath(part), row.info, {ranges.at(i)});
             const QString written = OutputOfArguments(piece.arguments, part);
             run = runCommand(name + QStringLiteral(" (partie %1/%2)").arg(i + 1).arg(count), program,
                              piece.arguments, settings.twoPass, written);

@@ -52,7 +52,7 @@ void H264Batch::convert(RowJob &row) {
     const QString source = m_job.SourceOf(row);
     if (source.isEmpty())
         return;
-    H264Row r{row.source, row.destination, row.info, row.cutRanges, source, {}, {}};
+    H264Row r{row.source, row.destination, row.info, KeptCutRanges(row.cutRanges), source, {}, {}};
 
     // The job's refusals come before any work, the pre-mux included: the
     // outputs follow from the destination and the tab, not from the input.

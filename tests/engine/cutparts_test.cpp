@@ -15,3 +15,21 @@ TEST(CutPartsText, TheListNamesThePartsInOrderAndTheCommandCopiesEveryStream) {
               QStringLiteral("/opt/v/ffmpeg -y -f concat -i \"/tmp/t \\$1/coupe.ffconcat\" -map 0 -c copy "
                              "\"/home/u/Films/a \\\"b\\\" \\`c\\`.mp4\""));
 }
+
+TEST(CutPartsText, EmptyRangesHaveNoPartUnlessAllAreEmpty) {
+    const QTPlgTimeRange64 empty(3000, 0, 1000), first(4000, 1000, 1000), second(1000, 1000, 1000);
+    const struct {
+        QList<QTPlgTimeRange64> given, kept;
+    } cases[] = {
+        {{}, {}},
+        {{first, empty, second}, {first, second}},
+        {{empty, second}, {second}},
+        {{empty, empty}, {empty, empty}},
+    };
+    for (const auto &c : cases) {
+        const QList<QTPlgTimeRange64> kept = KeptCutRanges(c.given);
+        ASSERT_EQ(kept.size(), c.kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i].start, c.kept[i].start) << i;
+    }
+}

@@ -215,8 +215,8 @@ TEST_F(EncodeTest, TwoPassRunsBothPassesAndRemovesTheirLogs) {
 }
 
 // A row cut in two ranges, the later one first in its list: both are
-// converted, in the list's order, one part each, joined into the output; the
-// parts go with the row. Every frame of the source carries its number as its
+// converted, in the list's order, one part each, joined into the output; an
+// empty range adds nothing and the parts go with the row. Every frame of the source carries its number as its
 // grey level, so the output's pictures tell which ranges it holds.
 TEST_F(EncodeTest, EveryCutRangeIsConvertedInTheOrderOfItsList) {
     const QString numbered = TestSupport::numberedClip(6);
@@ -232,8 +232,9 @@ TEST_F(EncodeTest, EveryCutRangeIsConvertedInTheOrderOfItsList) {
         w->mode2pass->setChecked(c.twoPass);
         const QString dest = out + QStringLiteral("/deux plages.") + QLatin1String(c.extension);
         const int row = addRow(source(QStringLiteral("plages.mov"), numbered), dest);
-        // 4 s to 5 s, then 1 s to 2 s.
-        rows->SetCutRanges(row, {QTPlgTimeRange64(4000, 1000, 1000), QTPlgTimeRange64(1000, 1000, 1000)});
+        // 4 s to 5 s, an empty range (in and out on one frame), then 1 s to 2 s.
+        rows->SetCutRanges(row, {QTPlgTimeRange64(4000, 1000, 1000), QTPlgTimeRange64(3000, 0, 1000),
+                                 QTPlgTimeRange64(1000, 1000, 1000)});
 
         Encode();
 
