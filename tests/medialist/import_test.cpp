@@ -43,6 +43,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -546,6 +547,44 @@ TEST_F(ImportTest, DropSkipsFilesOfNoAcceptedType) {
     QDragEnterEvent refused(QPoint(300, 300), Qt::CopyAction, &onlyNotes, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// Files dragged from another program come through the window system to the
+// widget under the pointer: over the job list, over the settings and over the
+// player, the drop imports them.
+TEST_F(ImportTest, FilesDroppedAnywhereOnTheWindowAreImported) {
+    const QString clip = makeClip();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QWindow *window = w->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char *over;
+        QWidget *widget;
+    } places[] = {{"la liste", w->ListBox1->viewport()}, {"les réglages", w->Codec_video}, {"la fenêtre", w}};
+    int expected = 0;
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.over);
+        const QString file = TestSupport::copyClipTo(clip, home().path(QStringLiteral("glissés/%1.mp4").arg(expected)));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = window->mapFromGlobal(place.widget->mapToGlobal(place.widget->rect().center()));
+        // Sent to the window, as the window system hands them over: the
+        // window finds the widget under the pointer.
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        Module1::ImportRun::WaitForEnd();
+        ++expected;
+        ASSERT_EQ(rows->ListCount(), expected);
+        EXPECT_EQ(rows->SourcePath(expected - 1), Framework::ShellPath(file));
+    }
 }
 
 // Destination: the source's folder, or the typed folder with one "/" before the name.
