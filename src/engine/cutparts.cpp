@@ -29,7 +29,7 @@ QString CutPartsList(const QStringList &partNames) {
 }
 
 QString JoinPartsCommand(const QString &ffmpeg, const QString &listPath, const QString &output) {
-    return ffmpeg + QStringLiteral(" -y -f concat -i ") + Framework::QuoteForShell(listPath) +
+    return ffmpeg + QStringLiteral(" -y -f concat -safe 0 -i ") + Framework::QuoteForShell(listPath) +
            QStringLiteral(" -map 0 -c copy ") + Framework::QuoteForShell(output);
 }
 

@@ -12,7 +12,7 @@ TEST(CutPartsText, TheListNamesThePartsInOrderAndTheCommandCopiesEveryStream) {
               QStringLiteral("ffconcat version 1.0\nfile 'coupe-1.mp4'\nfile 'l'\\''autre $(x).mp4'\n"));
     EXPECT_EQ(JoinPartsCommand(QStringLiteral("/opt/v/ffmpeg"), QStringLiteral("/tmp/t $1/coupe.ffconcat"),
                                QStringLiteral("/home/u/Films/a \"b\" `c`.mp4")),
-              QStringLiteral("/opt/v/ffmpeg -y -f concat -i \"/tmp/t \\$1/coupe.ffconcat\" -map 0 -c copy "
+              QStringLiteral("/opt/v/ffmpeg -y -f concat -safe 0 -i \"/tmp/t \\$1/coupe.ffconcat\" -map 0 -c copy "
                              "\"/home/u/Films/a \\\"b\\\" \\`c\\`.mp4\""));
 }
 

@@ -255,7 +255,7 @@ TEST_F(EncodeTest, EveryCutRangeIsConvertedInTheOrderOfItsList) {
         ASSERT_EQ(runs.size(), c.twoPass ? 5 : 3) << runs.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(runs.first().contains(QStringLiteral(" -ss 00:00:04.000 -t 00:00:01.000 "))) << runs.first().toStdString();
         EXPECT_TRUE(runs.at(runs.size() - 2).contains(QStringLiteral(" -ss 00:00:01.000 -t 00:00:01.000 ")));
-        EXPECT_TRUE(runs.last().contains(QStringLiteral(" -y -f concat -i "))) << runs.last().toStdString();
+        EXPECT_TRUE(runs.last().contains(QStringLiteral(" -y -f concat -safe 0 -i "))) << runs.last().toStdString();
         EXPECT_TRUE(runs.last().endsWith(QStringLiteral(" -map 0 -c copy ") + dest)) << runs.last().toStdString();
         EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder())
                         .entryList({QStringLiteral("coupe-*"), QStringLiteral("passes-*")}, QDir::Files)

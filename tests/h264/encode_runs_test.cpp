@@ -575,7 +575,7 @@ TEST_F(H264RunTest, EveryCutRangeIsEncodedInTheOrderOfItsList) {
     EXPECT_EQ(runs.count(QStringLiteral(" -pass ")), 4);
     EXPECT_LT(runs.indexOf(QStringLiteral(" -ss 00:00:04.000 -t 00:00:01.000 ")),
               runs.indexOf(QStringLiteral(" -ss 00:00:01.000 -t 00:00:01.000 ")));
-    EXPECT_TRUE(runs.contains(QStringLiteral(" -y -f concat -i "))) << runs.toStdString();
+    EXPECT_TRUE(runs.contains(QStringLiteral(" -y -f concat -safe 0 -i "))) << runs.toStdString();
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("plages.mp4")});
     EXPECT_TRUE(QDir(Framework::SpecialFolder::WorkFolder())
                     .entryList({QStringLiteral("coupe-*"), QStringLiteral("passes-*")}, QDir::Files)
