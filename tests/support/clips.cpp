@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace TestSupport {
 
 static QString realTool(const char *name) {
@@ -150,8 +152,16 @@ QString makeClip(const ClipSpec &spec) {
         ADD_FAILURE() << "clip maker failed: " << args.join(QLatin1Char(' ')).toStdString() << "\n" << out.toStdString();
         return QString();
     }
-    QFile::remove(path);
-    QFile::rename(partial, path);
+    // Put in place in one step, replacing a copy another program made
+    // meanwhile: a program copying the clip at that moment never finds the
+    // name missing, and keeps reading the file it opened.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        if (QFileInfo(path).size() <= 0) {
+            ADD_FAILURE() << "clip maker could not put " << path.toStdString() << " in place";
+            return QString();
+        }
+    }
     return path;
 }
 
