@@ -6,7 +6,6 @@
 // and the output holds every range the user kept, in the list's order.
 
 #include "core/wffmpeg.h"
-
 #include "qtkit/timerange.h"
 
 #include <QList>
