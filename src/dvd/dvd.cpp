@@ -107,6 +107,23 @@ QString sourceInside(const FileListModel &list, const QString &folder) {
     return QString();
 }
 
+// A large MPEG-2 file takes a while to read: the reading runs on a worker
+// while the progress window shows how far it is, and Escape stops the row as
+// it would stop its encoding.
+QtKit::Movie::PacketScan scanForCopy(const QtKit::Movie &movie, const RowJob &row) {
+    QtKit::Movie::PacketScan scan;
+    const QLocale french(QLocale::French);
+    RunFrameLoop(QStringLiteral("Copie directe : ") + row.name(), [&](FrameProgress &progress) {
+        scan = movie.scanVideoPackets([&](double share) {
+            progress.Offer(QImage(), QStringLiteral("Mesure du débit vidéo… ") +
+                                         french.toString(qRound(share * 100)) + QStringLiteral(" %"));
+            return !progress.StopRequested();
+        });
+    });
+    Wprogres::instance()->hide();
+    return scan;
+}
+
 class DvdJob {
 public:
     DvdJob(Window1 &w, DvdSettings settings)
@@ -121,7 +138,6 @@ public:
     // is to run.
     bool prepare();
     void encode(RowJob &row);
-    QtKit::Movie::PacketScan scanForCopy(const QtKit::Movie &movie, const RowJob &row);
     // dvdauthor and mkisofs, and the message that ends the job.
     void author(BatchProgress &progress);
 
@@ -193,23 +209,6 @@ bool DvdJob::prepare() {
         return refuse(QStringLiteral("Impossible de créer le fichier de commande de dvdauthor :\n") + m_xmlPath);
     }
     return true;
-}
-
-// A large MPEG-2 file takes a while to read: the reading runs on a worker
-// while the progress window shows how far it is, and Escape stops the row as
-// it would stop its encoding.
-QtKit::Movie::PacketScan DvdJob::scanForCopy(const QtKit::Movie &movie, const RowJob &row) {
-    QtKit::Movie::PacketScan scan;
-    const QLocale french(QLocale::French);
-    RunFrameLoop(QStringLiteral("Copie directe : ") + row.name(), [&](FrameProgress &progress) {
-        scan = movie.scanVideoPackets([&](double share) {
-            progress.Offer(QImage(), QStringLiteral("Mesure du débit vidéo… ") +
-                                         french.toString(qRound(share * 100)) + QStringLiteral(" %"));
-            return !progress.StopRequested();
-        });
-    });
-    Wprogres::instance()->hide();
-    return scan;
 }
 
 void DvdJob::encode(RowJob &row) {

@@ -9,6 +9,11 @@
 
 namespace Framework {
 
+namespace {
+
+// The start time of a running process in clock ticks (field 22 of its /proc
+// stat), which tells it from a later process given the same number; empty
+// when none runs under that number.
 QString ProcessStartTime(qint64 pid) {
     // Field 22, counted after the command name's closing parenthesis (the
     // name itself may hold blanks and parentheses).
@@ -21,6 +26,8 @@ QString ProcessStartTime(qint64 pid) {
         return QString();
     return QString::fromLatin1(text.mid(paren + 1).simplified().split(' ').value(22 - 3));
 }
+
+} // namespace
 
 QString OwnerMark() {
     static const QString mark = QString::number(::getpid()) + QLatin1Char(':') + ProcessStartTime(::getpid());

@@ -14,10 +14,6 @@ namespace Framework {
 // VANTRELO_OWNER: the ffmpeg adapter and tsMuxeR end their work when the
 // program that asked for it is gone.
 QString OwnerMark();
-// The start time of a running process in clock ticks (field 22 of its /proc
-// stat), which tells it from a later process given the same number; empty
-// when none runs under that number.
-QString ProcessStartTime(qint64 pid);
 
 class Shell : public QObject {
     Q_OBJECT

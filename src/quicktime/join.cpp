@@ -213,8 +213,9 @@ JoinOutcome JoinRows(const JoinSettings &s, const QtKit::VideoCompression &compr
     }
     if (stopped && Framework::QuitRequested()) {
         // Cut short by the program's end, not by the user: nobody chose to
-        // keep a shorter movie, so the one before it comes back.
-        writer.finish();
+        // keep a shorter movie, so the one before it comes back, and the
+        // pictures still queued are not worth the wait.
+        writer.cancel();
         guard.Discard();
         outcome.kind = JoinOutcome::Kind::Stopped;
         outcome.quitting = true;

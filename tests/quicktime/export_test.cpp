@@ -493,13 +493,10 @@ TEST_F(ExportTest, TheRowsChosenSoundTrackIsExported) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picks.join(QLatin1Char(' ')).toStdString() + (c.intermediate ? " intermediate" : " direct"));
         rows->DeleteAllRows();
-        const int row = TestSupport::importCopy(twoTracks, home().path(QStringLiteral("sources")),
-                                                QStringLiteral("deux pistes.mp4"));
-        ASSERT_EQ(row, 0);
-        ASSERT_EQ(rows->AudioStreams(0).size(), 2);
+        ASSERT_TRUE(TestSupport::importWithSoundPicks(twoTracks, home().path(QStringLiteral("sources/deux pistes.mp4")), 2,
+                                                      c.picks));
         const QString name = QStringLiteral("piste%1").arg(++n);
         rows->SetDestinationPath(0, Framework::ShellPath(out + QLatin1Char('/') + name + QStringLiteral(".mkv")));
-        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
         w->CheckBox6->setChecked(c.intermediate);
         TestSupport::ScriptedDialogs dialogs;
 

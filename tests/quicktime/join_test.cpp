@@ -67,6 +67,12 @@ protected:
         w->PopupMenu6->setCurrentIndex(row);
     }
     QString movie() const { return out + QStringLiteral("/mon film.mov"); }
+    // A row of a grey clip, so that any pure red in the movie is the title.
+    void addGreyRow() {
+        ClipSpec grey = clip(QStringLiteral("jgrey"), 160, 120, QStringLiteral("25"), 0.4);
+        grey.extraVideoFilter = QStringLiteral("hue=s=0");
+        addRow(source(QStringLiteral("gris.mov"), TestSupport::makeClip(grey)), out + QStringLiteral("/a.mp4"));
+    }
     static QString readTrace() {
         QFile trace(Module1::TracePath());
         return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
@@ -480,9 +486,7 @@ TEST_F(JoinTest, AnAvchdSourceIsPremuxedInsideTheJoin) {
 // text is empty, draws nothing. A grey source, so any pure red is the title.
 TEST_F(JoinTest, TitlesAtTheSliderEdgesAndEmptyTexts) {
     QDir().mkpath(out);
-    ClipSpec grey = clip(QStringLiteral("jgrey"), 160, 120, QStringLiteral("25"), 0.4);
-    grey.extraVideoFilter = QStringLiteral("hue=s=0");
-    addRow(source(QStringLiteral("gris.mov"), TestSupport::makeClip(grey)), out + QStringLiteral("/a.mp4"));
+    addGreyRow();
     size(320, 240);
     codec("mjpa");
     w->CustomButton1->buttoncolor = QColor(255, 0, 0);
@@ -669,11 +673,8 @@ TEST_F(JoinTest, TheRowsChosenSoundTrackIsJoined) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picks.join(QLatin1Char(' ')).toStdString() + (c.intermediate ? " intermediate" : " direct"));
         rows->DeleteAllRows();
-        const int row = TestSupport::importCopy(twoTracks, home().path(QStringLiteral("sources")),
-                                                QStringLiteral("deux pistes.mov"));
-        ASSERT_EQ(row, 0);
-        ASSERT_EQ(rows->AudioStreams(0).size(), 2);
-        ASSERT_TRUE(TestSupport::pickFromRowMenu(0, c.picks));
+        ASSERT_TRUE(TestSupport::importWithSoundPicks(twoTracks, home().path(QStringLiteral("sources/deux pistes.mov")), 2,
+                                                      c.picks));
         w->CheckBox4->setChecked(c.intermediate);
         TestSupport::ScriptedDialogs dialogs;
         const QString made = out + QStringLiteral("/piste%1.mov").arg(++n);
@@ -694,9 +695,7 @@ TEST_F(JoinTest, TheRowsChosenSoundTrackIsJoined) {
 // in the picture; a stored position is kept as stored.
 TEST_F(JoinTest, AFirstStartTitleShowsLowInThePicture) {
     QDir().mkpath(out);
-    ClipSpec grey = clip(QStringLiteral("jgrey"), 160, 120, QStringLiteral("25"), 0.4);
-    grey.extraVideoFilter = QStringLiteral("hue=s=0");
-    addRow(source(QStringLiteral("gris.mov"), TestSupport::makeClip(grey)), out + QStringLiteral("/a.mp4"));
+    addGreyRow();
     size(320, 180);
     codec("mjpa");
     w->Quicktitle->setText(QStringLiteral("Vacances"));

@@ -66,6 +66,20 @@ inline bool pickFromRowMenu(int row, const QStringList &tags) {
     return true;
 }
 
+// A copy of a clip at path imported as the list's only row, holding that
+// many sound tracks, then its contextual menu picked through as
+// pickFromRowMenu does; false (and a test failure) when any step fails.
+inline bool importWithSoundPicks(const QString &clip, const QString &path, int soundTracks, const QStringList &picks) {
+    const QFileInfo at(path);
+    const int row = importCopy(clip, at.absolutePath(), at.fileName());
+    const FileListModel *rows = Window1::instance()->ListBox1->Rows();
+    EXPECT_EQ(row, 0);
+    if (row != 0)
+        return false;
+    EXPECT_EQ(rows->AudioStreams(0).size(), soundTracks);
+    return rows->AudioStreams(0).size() == soundTracks && pickFromRowMenu(0, picks);
+}
+
 // The file name of a row's source (shell path in the list), without its extension.
 inline QString rowName(const FileListModel &rows, int row) {
     return QFileInfo(Framework::FromShellPath(rows.SourcePath(row))).completeBaseName();
